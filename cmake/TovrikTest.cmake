@@ -1,0 +1,21 @@
+# One way to register a test executable: GoogleTest with our own main (a QApplication
+# on Qt's offscreen platform, a private XDG_RUNTIME_DIR), discovered by CTest.
+#   tovrik_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [X11])
+# X11 marks tests that need a real X server (pointer and key input, window-manager
+# moves): they run on Qt's xcb platform against the display that `make test` starts,
+# one at a time, since they share the one pointer.
+include(GoogleTest)
+function(tovrik_add_test)
+    cmake_parse_arguments(T "X11" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tovrik_test_support)
+    target_compile_definitions(${T_NAME} PRIVATE
+        TOVRIK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        TOVRIK_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    if(T_X11)
+        target_compile_definitions(${T_NAME} PRIVATE TOVRIK_TEST_NEEDS_X=1)
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE LABELS x11)
+    else()
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()

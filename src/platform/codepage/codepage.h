@@ -1,0 +1,18 @@
+#pragma once
+// The local code page. Texts inside the program are GBK; at the file system and at the
+// widgets they cross through GB18030, which agrees with GBK on every GBK character and
+// also encodes everything outside it (four-byte sequences), so no file name is lost.
+// A conversion never fails a whole text: a byte sequence that cannot be converted
+// becomes U+FFFD (towards Unicode) or "?" (towards the code page), and the rest goes on.
+
+#include <string>
+#include <string_view>
+
+namespace codepage {
+
+std::string localToUtf8(std::string_view local);
+std::string utf8ToLocal(std::string_view utf8);
+std::string utf16ToLocal(std::u16string_view utf16);
+std::u16string localToUtf16(std::string_view local);
+
+} // namespace codepage

@@ -1,0 +1,31 @@
+#pragma once
+// Waiting, threads and the end of the program.
+
+#include <functional>
+
+class Clock;
+
+// Waits `ms` milliseconds while processing window events, so timers tick and buttons
+// work during the wait (their handlers run inside it). Blocks on the event queue with a
+// timeout instead of spinning. 0 or a negative value returns at once. Returns early,
+// without processing more, once the program is ending.
+void Delay(int ms);
+
+// The clock Delay reads; nullptr restores the real one.
+void setClock(Clock* clock);
+Clock& clock();
+
+// Starts `routine` on a new detached thread; false if the thread could not be started.
+bool StartThread(std::function<void()> routine);
+
+// Runs `fn` on the user-interface thread, after every call posted before it.
+void postToUi(std::function<void()> fn);
+
+// Ends the program at once, from any nesting of waits: runs the clean-up routine once,
+// then ends the process with exit code 0.
+void endProgram();
+bool programEnding();
+// The clean-up routine, registered by start-up; run once by endProgram.
+void setCleanup(std::function<void()> cleanup);
+// How the process finally ends; tests replace it to observe the end.
+void setTerminator(std::function<void()> terminate);

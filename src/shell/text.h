@@ -1,0 +1,61 @@
+#pragma once
+// General text, byte-array and number operations. Texts are GBK byte strings: lengths
+// and positions count bytes from 1, and every scanning operation steps over a two-byte
+// character (lead byte 0x81..0xFE) as one unit, never starting a match on its second
+// byte. A lone lead byte at the very end ends a scan.
+
+#include "shell/array.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Text = std::string;
+using Bytes = std::vector<std::uint8_t>;
+
+// Texts
+int TextLength(const Text& text);
+Text TextLeft(const Text& text, int n);
+Text TextRight(const Text& text, int n);
+Text TextMid(const Text& text, int start, int n);
+Text CharFromCode(int byte);
+Text Spaces(int n);
+Text RepeatText(int n, const Text& text);
+int FindText(const Text& text, const Text& search, int start = 1, bool ignoreCase = false);
+// count < 0 replaces every occurrence.
+Text ReplaceText(const Text& text, const Text& search, const Text& replacement = {},
+                 int start = 1, int count = -1, bool caseSensitive = true);
+// maxCount < 0 keeps every piece.
+Array<Text> SplitText(const Text& text, const Text& separator = ",", int maxCount = -1);
+Text TrimSpaces(const Text& text);
+Text ToUpper(const Text& text);
+Text ToHalfWidth(const Text& text);
+int CompareText(const Text& a, const Text& b, bool caseSensitive);
+Text ToText(std::int64_t value);
+Text ToText(const Bytes& bytes);
+Text HexText(int value);
+double ToNumber(const Text& text);
+int ToInteger(const Text& text);
+int ToInteger(double value);
+
+// Byte arrays
+int BytesLength(const Bytes& bytes);
+Bytes ToBytes(const Text& text);
+Bytes ToBytes(std::int32_t value);
+Bytes BytesLeft(const Bytes& bytes, int n);
+Bytes BytesMid(const Bytes& bytes, int start, int n);
+Bytes ReplaceBytes(const Bytes& bytes, const Bytes& search, const Bytes& replacement = {},
+                   int start = 1, int count = -1);
+
+// Numbers
+double IntDivide(double a, double b);
+double Remainder(double a, double b);
+int BitAnd(int a, int b);
+int BitOr(int a, int b);
+int Sign(double value);
+double Abs(double value);
+int Floor(double value);
+double Round(double value, int places = 0);
+void SeedRandom();
+void SeedRandom(std::uint32_t seed);
+int RandomNumber(int minimum = 0, int maximum = 2147483647);
