@@ -9,15 +9,18 @@ Text ProgramDirectory();
 // True if at least one file or folder matches; the last path component may hold the
 // wildcards * and ?, matched regardless of case.
 bool FileExists(const Text& path);
-// Names (not paths) of the files in `folder` that match `pattern` regardless of case,
-// in the order the file system returns them. Sub-folders are not entered.
+// Names (not paths) of the regular files in `folder` that match `pattern` regardless of
+// case, in the order the file system returns them. Sub-folders are neither listed nor
+// entered. "?" in a pattern stands for one whole character, two-byte ones included.
 Array<Text> ListFiles(const Text& folder, const Text& pattern);
-// The whole file; empty when the path is empty, the file is missing or unreadable.
+// The whole file; empty when the path is empty, the file is missing or unreadable, or
+// the path names a folder.
 Bytes ReadWholeFile(const Text& path);
 // Replaces the file atomically with the given pieces written one after another: a
 // temporary file in the same folder is written, flushed and renamed over the old one,
 // so a crash leaves either the old or the new content. False when the path is empty
-// or the file cannot be written; the old file is then untouched.
+// or the file cannot be written; the old file is then untouched. A replaced file keeps
+// its permissions.
 bool WriteWholeFile(const Text& path, std::initializer_list<Bytes> pieces);
 bool WriteWholeFile(const Text& path, const Bytes& content);
 // The process arguments after the program's name, converted to the local code page.
