@@ -1,0 +1,197 @@
+// The picture decoders on small pictures made here: Qt writes the BMP, JPEG and PNG,
+// giflib the GIF. Damaged and foreign bytes must give a null image, never a crash.
+
+#include "platform/picture/picture.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// 32 x 32 pixels in 16-pixel blocks (whole JPEG blocks, so colours stay clean): red top
+// left, blue top right, green bottom half. Colour index as in the GIF map below.
+int sampleIndex(int x, int y) {
+    return y >= 16 ? 2 : x < 16 ? 1 : 3;
+}
+
+QImage sample() {
+    const QRgb colours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    QImage image(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.setPixel(x, y, colours[sampleIndex(x, y)]);
+    return image;
+}
+
+Bytes written(const QImage& image, const char* format) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return Bytes(data.begin(), data.end());
+}
+
+int writeToBytes(GifFileType* gif, const GifByteType* data, int count) {
+    auto* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + count);
+    return count;
+}
+
+struct GifFrame {
+    int left, top, width, height;
+    std::vector<GifByteType> indexes; // row by row
+    int transparent = NO_TRANSPARENT_COLOR;
+};
+
+// A GIF with a 4-colour global map (black, red, green, blue) and the given frames.
+Bytes gifFile(int width, int height, const std::vector<GifFrame>& frames) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, writeToBytes, &error);
+    EXPECT_NE(gif, nullptr);
+    GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map), GIF_OK);
+    for (const GifFrame& frame : frames) {
+        GraphicsControlBlock control{};
+        control.TransparentColor = frame.transparent;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+        EXPECT_EQ(
+            EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr),
+            GIF_OK);
+        for (int y = 0; y < frame.height; ++y) {
+            auto* row = const_cast<GifByteType*>(frame.indexes.data() + y * frame.width);
+            EXPECT_EQ(EGifPutLine(gif, row, frame.width), GIF_OK);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+Bytes sampleGif() {
+    std::vector<GifByteType> indexes;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            indexes.push_back(static_cast<GifByteType>(sampleIndex(x, y)));
+    return gifFile(32, 32, {{0, 0, 32, 32, indexes}});
+}
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureKind kind;
+    int tolerance; // JPEG is lossy
+};
+
+std::vector<Case> goodPictures() {
+    return {{"BMP", written(sample(), "BMP"), PictureKind::Bmp, 0},
+            {"JPEG", written(sample(), "JPG"), PictureKind::Jpeg, 40},
+            {"PNG", written(sample(), "PNG"), PictureKind::Png, 0},
+            {"GIF", sampleGif(), PictureKind::Gif, 0}};
+}
+
+TEST(PictureTest, DecodesEachKindToTheWrittenPixels) {
+    for (const Case& c : goodPictures()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sniffPicture(c.bytes), c.kind);
+        QImage image = decodePicture(c.bytes);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        EXPECT_TRUE(near(image.pixel(8, 8), qRgb(255, 0, 0), c.tolerance));
+        EXPECT_TRUE(near(image.pixel(24, 8), qRgb(0, 0, 255), c.tolerance));
+        EXPECT_TRUE(near(image.pixel(8, 24), qRgb(0, 255, 0), c.tolerance));
+    }
+}
+
+TEST(PictureTest, KindIsToldByContentNotByName) {
+    // A PNG is a PNG whatever it is called; the decoder never sees a name at all.
+    Bytes png = written(sample(), "PNG");
+    EXPECT_EQ(sniffPicture(png), PictureKind::Png);
+    EXPECT_FALSE(decodePicture(png).isNull());
+    EXPECT_EQ(sniffPicture(Bytes{'B'}), PictureKind::Unknown);
+}
+
+TEST(PictureTest, GifShowsOnlyTheFirstFrameAtItsPlaceWithTransparency) {
+    // Frame 1: 2 x 2 at (1, 1), colour 0 transparent; frame 2 would paint all blue.
+    GifFrame first{1, 1, 2, 2, {1, 0, 2, 1}, 0};
+    GifFrame second{0, 0, 4, 4, std::vector<GifByteType>(16, 3)};
+    QImage image = decodePicture(gifFile(4, 4, {first, second}));
+    ASSERT_EQ(image.size(), QSize(4, 4));
+    EXPECT_EQ(image.pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(image.pixel(2, 1)), 0) << "transparent index";
+    EXPECT_EQ(image.pixel(1, 2), qRgb(0, 255, 0));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "outside the first frame";
+}
+
+TEST(PictureTest, ForeignBytesGiveANullImage) {
+    struct Bad {
+        const char* name;
+        Bytes bytes;
+    };
+    std::string text = "这不是图片\r\nnot a picture either";
+    std::vector<Bad> cases = {
+        {"empty", {}},
+        {"text file", Bytes(text.begin(), text.end())},
+        {"BMP signature only", {'B', 'M'}},
+        {"JPEG start only", {0xFF, 0xD8, 0xFF}},
+        {"PNG signature only", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
+        {"GIF header only", {'G', 'I', 'F', '8', '9', 'a'}},
+        {"GIF with huge screen", {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(decodePicture(c.bytes).isNull());
+    }
+}
+
+TEST(PictureTest, CutPicturesGiveNullOrTheirRealSize) {
+    // libjpeg fills a cut picture with grey; the others refuse it. Either is fine, but an
+    // image that comes back has the picture's real size.
+    for (const Case& c : goodPictures()) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t cut = 0; cut < c.bytes.size(); ++cut) {
+            QImage image = decodePicture(std::span(c.bytes).first(cut));
+            if (!image.isNull()) {
+                EXPECT_EQ(image.size(), QSize(32, 32)) << "cut at " << cut;
+            }
+        }
+    }
+}
+
+TEST(PictureTest, FlippedBytesNeverCrashTheDecoders) {
+    std::mt19937 random(1234);
+    for (const Case& c : goodPictures()) {
+        SCOPED_TRACE(c.name);
+        int decoded = 0;
+        for (int i = 0; i < 400; ++i) {
+            Bytes copy = c.bytes;
+            for (int flips = 0; flips < 3; ++flips)
+                copy[random() % copy.size()] = static_cast<std::uint8_t>(random());
+            QImage image = decodePicture(copy);
+            decoded += image.isNull() ? 0 : 1;
+            if (!image.isNull()) {
+                EXPECT_GT(image.width() * image.height(), 0);
+            }
+        }
+        RecordProperty(std::string(c.name) + "_decoded", decoded);
+    }
+}
+
+} // namespace
