@@ -28,49 +28,6 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// Steps over one character of a GBK text: two bytes for a lead byte with its partner.
-std::size_t unitAt(const Text& text, std::size_t i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    return byte >= 0x81 && byte <= 0xFE && i + 1 < text.size() ? 2 : 1;
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Wildcard match of a GBK name: "*" any run of characters, "?" exactly one character,
-// ASCII letters regardless of case, two-byte characters exactly.
-bool wildcardMatch(const Text& pattern, std::size_t p, const Text& name, std::size_t n) {
-    while (p < pattern.size()) {
-        if (pattern[p] == '*') {
-            while (p < pattern.size() && pattern[p] == '*')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (std::size_t i = n; i < name.size(); i += unitAt(name, i))
-                if (wildcardMatch(pattern, p, name, i))
-                    return true;
-            return false;
-        }
-        if (n >= name.size())
-            return false;
-        std::size_t nameUnit = unitAt(name, n);
-        if (pattern[p] == '?') {
-            ++p;
-        } else {
-            std::size_t patternUnit = unitAt(pattern, p);
-            if (patternUnit != nameUnit)
-                return false;
-            if (nameUnit == 1 ? lower(pattern[p]) != lower(name[n])
-                              : pattern.compare(p, 2, name, n, 2) != 0)
-                return false;
-            p += patternUnit;
-        }
-        n += nameUnit;
-    }
-    return n == name.size();
-}
-
 bool hasWildcards(const Text& name) {
     return name.find_first_of("*?") != Text::npos;
 }
@@ -164,14 +121,14 @@ bool FileExists(const Text& path) {
         return ::stat(fsPath(path).c_str(), &info) == 0;
     }
     return anyEntry(folder,
-                    [&name](const Text& entry, bool) { return wildcardMatch(name, 0, entry, 0); });
+                    [&name](const Text& entry, bool) { return MatchesWildcards(entry, name); });
 }
 
 Array<Text> ListFiles(const Text& folder, const Text& pattern) {
     Array<Text> names;
     std::string where = folder.empty() ? std::string(".") : fsPath(folder);
     anyEntry(where, [&](const Text& entry, bool regular) {
-        if (regular && wildcardMatch(pattern, 0, entry, 0))
+        if (regular && MatchesWildcards(entry, pattern))
             names.add(entry);
         return false;
     });

@@ -56,37 +56,43 @@ bool matchesAt(const Text& text, std::size_t i, const Text& search, bool ignoreC
     return true;
 }
 
+// Wildcard match from pattern byte p and text byte t on; see MatchesWildcards.
+bool wildcardsFrom(const Text& text, std::size_t t, const Text& pattern, std::size_t p) {
+    while (p < pattern.size()) {
+        if (pattern[p] == '*') {
+            while (p < pattern.size() && pattern[p] == '*')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (std::size_t i = t; i < text.size();
+                 i += std::max<std::size_t>(unitLength(text, i), 1))
+                if (wildcardsFrom(text, i, pattern, p))
+                    return true;
+            return false;
+        }
+        if (t >= text.size())
+            return false;
+        std::size_t textUnit = std::max<std::size_t>(unitLength(text, t), 1);
+        if (pattern[p] == '?') {
+            ++p;
+        } else {
+            std::size_t patternUnit = std::max<std::size_t>(unitLength(pattern, p), 1);
+            if (patternUnit != textUnit)
+                return false;
+            if (textUnit == 1 ? foldCase(pattern[p]) != foldCase(text[t])
+                              : pattern.compare(p, 2, text, t, 2) != 0)
+                return false;
+            p += patternUnit;
+        }
+        t += textUnit;
+    }
+    return t == text.size();
+}
+
 // Byte index at which scanning may begin matches for a 1-based start: clamped below to
 // the first byte; may be past the end.
 std::size_t startIndex(int start) {
     return start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-}
-
-// Replaces up to `count` (all when negative) non-overlapping occurrences at or after
-// byte `from`, scanning character by character and never re-scanning a replacement.
-Text replaceUnits(const Text& text, const Text& search, const Text& replacement, std::size_t from,
-                  int count, bool ignoreCase) {
-    if (search.empty() || count == 0 || from >= text.size())
-        return text;
-    Text out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t unit = unitLength(text, i);
-        if (unit == 0)
-            break;
-        if (i >= from && count != 0 && matchesAt(text, i, search, ignoreCase)) {
-            out += replacement;
-            i += search.size();
-            if (count > 0)
-                --count;
-            continue;
-        }
-        out.append(text, i, unit);
-        i += unit;
-    }
-    out.append(text, std::min(i, text.size()));
-    return out;
 }
 
 // Full-width forms U+FF01..U+FF5E and the ideographic space U+3000 in the local code
@@ -206,7 +212,29 @@ int FindText(const Text& text, const Text& search, int start, bool ignoreCase) {
 
 Text ReplaceText(const Text& text, const Text& search, const Text& replacement, int start,
                  int count, bool caseSensitive) {
-    return replaceUnits(text, search, replacement, startIndex(start), count, !caseSensitive);
+    // Scans character by character and never re-scans a replacement.
+    std::size_t from = startIndex(start);
+    if (search.empty() || count == 0 || from >= text.size())
+        return text;
+    Text out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t unit = unitLength(text, i);
+        if (unit == 0)
+            break;
+        if (i >= from && count != 0 && matchesAt(text, i, search, !caseSensitive)) {
+            out += replacement;
+            i += search.size();
+            if (count > 0)
+                --count;
+            continue;
+        }
+        out.append(text, i, unit);
+        i += unit;
+    }
+    out.append(text, i);
+    return out;
 }
 
 Array<Text> SplitText(const Text& text, const Text& separator, int maxCount) {
@@ -256,6 +284,10 @@ Text TrimSpaces(const Text& text) {
         i += step;
     }
     return first >= last ? Text() : text.substr(first, last - first);
+}
+
+bool MatchesWildcards(const Text& text, const Text& pattern) {
+    return wildcardsFrom(text, 0, pattern, 0);
 }
 
 Text ToUpper(const Text& text) {

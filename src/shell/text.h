@@ -23,11 +23,14 @@ Text Spaces(int n);
 Text RepeatText(int n, const Text& text);
 int FindText(const Text& text, const Text& search, int start = 1, bool ignoreCase = false);
 // count < 0 replaces every occurrence.
-Text ReplaceText(const Text& text, const Text& search, const Text& replacement = {},
-                 int start = 1, int count = -1, bool caseSensitive = true);
+Text ReplaceText(const Text& text, const Text& search, const Text& replacement = {}, int start = 1,
+                 int count = -1, bool caseSensitive = true);
 // maxCount < 0 keeps every piece.
 Array<Text> SplitText(const Text& text, const Text& separator = ",", int maxCount = -1);
 Text TrimSpaces(const Text& text);
+// File-name pattern match: "*" any run of characters, "?" exactly one character (a
+// two-byte character counts as one), ASCII letters regardless of case.
+bool MatchesWildcards(const Text& text, const Text& pattern);
 Text ToUpper(const Text& text);
 Text ToHalfWidth(const Text& text);
 int CompareText(const Text& a, const Text& b, bool caseSensitive);

@@ -147,6 +147,23 @@ TEST(Text, CaseTrimAndWidthChangesRespectCharacters) {
     }
 }
 
+TEST(Text, WildcardsStandForWholeCharacters) {
+    struct Case {
+        Text text, pattern;
+        bool want;
+    };
+    const Case cases[] = {
+        {"A.MP3", "*.mp3", true}, {"歌.mp3", "?.mp3", true}, {"歌.mp3", "??.mp3", false},
+        {"癮", "?a", false},      {"癆", "癮", false},       {"abc", "a*c", true},
+        {"abc", "a*b", false},    {"ab", "***", true},       {"", "*", true},
+        {"", "", true},           {"x", "", false},          {"歌曲.LRC", "歌*.lrc", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.pattern);
+        EXPECT_EQ(MatchesWildcards(c.text, c.pattern), c.want);
+    }
+}
+
 TEST(Text, CompareTextFoldsOnlyAsciiLetters) {
     struct Case {
         Text a, b;
