@@ -1,0 +1,10 @@
+#pragma once
+// The about message of the lyrics window and the users' chat group page.
+
+#include "shell/text.h"
+
+Text aboutText();
+// Modal, OK only; returns when the user has read it.
+void showAbout();
+// Opens the group-invitation page in the default browser.
+void openGroupPage();

@@ -1,0 +1,23 @@
+#pragma once
+// The settings file "Tovrik自动喊话挂机.ini" beside the executable: one GBK line holding
+// the lyrics folder and the two lyric colours, joined by "*+*". It holds nothing else;
+// the playlist has its own file.
+
+#include "shell/text.h"
+
+struct LyricSettings {
+    Text folder;
+    int lyricColour = 0;            // ordinary lines: black
+    int highlightColour = 0xFFFFFF; // current line: white
+    bool operator==(const LyricSettings&) const = default;
+};
+
+Text settingsFilePath();
+// The file's text as settings. Anything but exactly three pieces gives the default
+// colours and keeps `currentFolder`.
+LyricSettings parseSettings(const Text& text, const Text& currentFolder);
+Text formatSettings(const LyricSettings& settings);
+
+// g_lyricFolder, g_lyricColour and g_highlightColour from the file / into the file.
+void readSettings();
+void saveSettings();
