@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FilesTest : public testing::Test {
+class FileOps : public testing::Test {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/tovrik-files-XXXXXX";
@@ -40,7 +40,7 @@ class FilesTest : public testing::Test {
     Text dir_;
 };
 
-TEST_F(FilesTest, ReadsNothingFromMissingEmptyOrFolderPaths) {
+TEST_F(FileOps, ReadsNothingFromMissingEmptyOrFolderPaths) {
     fs::create_directory(dir_ + "/sub");
     const Text paths[] = {"", at("missing.txt"), at("sub"), at("missing/x.txt")};
     for (const Text& path : paths) {
@@ -49,7 +49,7 @@ TEST_F(FilesTest, ReadsNothingFromMissingEmptyOrFolderPaths) {
     }
 }
 
-TEST_F(FilesTest, WritesPiecesOneAfterAnotherAndReplacesTheOldFile) {
+TEST_F(FileOps, WritesPiecesOneAfterAnotherAndReplacesTheOldFile) {
     const Text path = at("list.txt");
     ASSERT_TRUE(WriteWholeFile(path, Bytes{'o', 'l', 'd', ' ', 'l', 'o', 'n', 'g'}));
     ASSERT_TRUE(WriteWholeFile(path, {Bytes{'a', 0}, Bytes{}, Bytes{'b'}}));
@@ -60,7 +60,7 @@ TEST_F(FilesTest, WritesPiecesOneAfterAnotherAndReplacesTheOldFile) {
     EXPECT_EQ(entries(), std::vector<std::string>{"list.txt"});
 }
 
-TEST_F(FilesTest, WriteKeepsThePermissionsOfTheReplacedFile) {
+TEST_F(FileOps, WriteKeepsThePermissionsOfTheReplacedFile) {
     const Text path = at("settings.ini");
     ASSERT_TRUE(WriteWholeFile(path, Bytes{'1'}));
     ::chmod(path.c_str(), 0640);
@@ -70,7 +70,7 @@ TEST_F(FilesTest, WriteKeepsThePermissionsOfTheReplacedFile) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST_F(FilesTest, FailedWritesLeaveTheOldContentAndNoTemporaryFile) {
+TEST_F(FileOps, FailedWritesLeaveTheOldContentAndNoTemporaryFile) {
     const Text path = at("skin.bin");
     const Bytes old{'o', 'l', 'd'};
     ASSERT_TRUE(WriteWholeFile(path, old));
@@ -101,7 +101,7 @@ TEST_F(FilesTest, FailedWritesLeaveTheOldContentAndNoTemporaryFile) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "skin.bin"}));
 }
 
-TEST_F(FilesTest, WriteFailsInAFolderWithoutWritePermission) {
+TEST_F(FileOps, WriteFailsInAFolderWithoutWritePermission) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     const Text path = at("list.txt");
@@ -113,7 +113,7 @@ TEST_F(FilesTest, WriteFailsInAFolderWithoutWritePermission) {
     EXPECT_EQ(ReadWholeFile(path), (Bytes{'o', 'l', 'd'}));
 }
 
-TEST_F(FilesTest, FileExistsMatchesWildcardsRegardlessOfCase) {
+TEST_F(FileOps, FileExistsMatchesWildcardsRegardlessOfCase) {
     ASSERT_TRUE(WriteWholeFile(at("A.MP3"), Bytes{}));
     fs::create_directory(dir_ + "/Lyrics");
     struct Case {
@@ -132,7 +132,7 @@ TEST_F(FilesTest, FileExistsMatchesWildcardsRegardlessOfCase) {
     }
 }
 
-TEST_F(FilesTest, ListFilesNamesMatchingRegularFilesOnly) {
+TEST_F(FileOps, ListFilesNamesMatchingRegularFilesOnly) {
     for (const Text& name : {Text("b.LRC"), Text("a.lrc"), Text("c.txt")})
         ASSERT_TRUE(WriteWholeFile(at(name), Bytes{}));
     fs::create_directory(dir_ + "/d.lrc");
@@ -150,7 +150,7 @@ TEST_F(FilesTest, ListFilesNamesMatchingRegularFilesOnly) {
     EXPECT_TRUE(ListFiles(dir_, "*.mp3").empty());
 }
 
-TEST_F(FilesTest, ChineseFileNamesRoundTripThroughTheFileSystem) {
+TEST_F(FileOps, ChineseFileNamesRoundTripThroughTheFileSystem) {
     const Text name = "歌曲 一.lrc";
     const Bytes content = ToBytes(Text("[00:01.00]歌词"));
     ASSERT_TRUE(WriteWholeFile(at(name), content));
@@ -166,14 +166,14 @@ TEST_F(FilesTest, ChineseFileNamesRoundTripThroughTheFileSystem) {
     EXPECT_EQ(fsPath(name), std::string(reinterpret_cast<const char*>(u8"歌曲 一.lrc")));
 }
 
-TEST(ProgramDirectory, IsTheFolderOfTheRunningExecutable) {
+TEST(ProcessOps, ProgramDirectoryIsTheExecutablesFolder) {
     Text folder = ProgramDirectory();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), '/');
     EXPECT_TRUE(FileExists(folder + "/" + program_invocation_short_name));
 }
 
-TEST(CommandLine, KeepsEachArgumentWholeInTheLocalCodePage) {
+TEST(ProcessOps, CommandLineKeepsEachArgumentWhole) {
     std::string song(reinterpret_cast<const char*>(u8"/音乐/歌 1.mp3"));
     std::string program = "tovrik", spaced = "a b.MP3";
     char* argv[] = {program.data(), spaced.data(), song.data(), nullptr};

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(Text, CutsByBytePositions) {
+TEST(TextOps, CutsByBytePositions) {
     struct Case {
         Text got, want;
     };
@@ -42,7 +42,7 @@ TEST(Text, CutsByBytePositions) {
     EXPECT_EQ(TextLength("中a"), 3);
 }
 
-TEST(Text, FindTextNeverMatchesInsideATwoByteCharacter) {
+TEST(TextOps, FindTextNeverMatchesInsideATwoByteCharacter) {
     struct Case {
         Text text, search;
         int start;
@@ -75,7 +75,7 @@ TEST(Text, FindTextNeverMatchesInsideATwoByteCharacter) {
     }
 }
 
-TEST(Text, ReplaceTextScansCharactersOnce) {
+TEST(TextOps, ReplaceTextScansCharactersOnce) {
     struct Case {
         Text got, want;
     };
@@ -99,7 +99,7 @@ TEST(Text, ReplaceTextScansCharactersOnce) {
     }
 }
 
-TEST(Text, SplitTextKeepsInnerAndLeadingEmptyPieces) {
+TEST(TextOps, SplitTextKeepsInnerAndLeadingEmptyPieces) {
     struct Case {
         Text text, separator;
         int maxCount;
@@ -125,7 +125,7 @@ TEST(Text, SplitTextKeepsInnerAndLeadingEmptyPieces) {
     }
 }
 
-TEST(Text, CaseTrimAndWidthChangesRespectCharacters) {
+TEST(TextOps, CaseTrimAndWidthChangesRespectCharacters) {
     struct Case {
         Text got, want;
     };
@@ -147,7 +147,7 @@ TEST(Text, CaseTrimAndWidthChangesRespectCharacters) {
     }
 }
 
-TEST(Text, WildcardsStandForWholeCharacters) {
+TEST(TextOps, WildcardsStandForWholeCharacters) {
     struct Case {
         Text text, pattern;
         bool want;
@@ -164,7 +164,7 @@ TEST(Text, WildcardsStandForWholeCharacters) {
     }
 }
 
-TEST(Text, CompareTextFoldsOnlyAsciiLetters) {
+TEST(TextOps, CompareTextFoldsOnlyAsciiLetters) {
     struct Case {
         Text a, b;
         bool caseSensitive;
@@ -182,7 +182,7 @@ TEST(Text, CompareTextFoldsOnlyAsciiLetters) {
     }
 }
 
-TEST(Text, ConvertsNumbersToText) {
+TEST(TextOps, ConvertsNumbersToText) {
     EXPECT_EQ(ToText(std::int64_t{-42}), "-42");
     EXPECT_EQ(ToText(std::int64_t{16777215}), "16777215");
     EXPECT_EQ(ToText(Bytes{'a', 'b', 0, 'c'}), "ab");
@@ -190,7 +190,7 @@ TEST(Text, ConvertsNumbersToText) {
     EXPECT_EQ(HexText(-1), "FFFFFFFF");
 }
 
-TEST(Text, ToNumberReadsALeadingDecimal) {
+TEST(TextOps, ToNumberReadsALeadingDecimal) {
     struct Case {
         Text text;
         double want;
@@ -206,7 +206,7 @@ TEST(Text, ToNumberReadsALeadingDecimal) {
     }
 }
 
-TEST(Text, ToIntegerTruncatesTowardZero) {
+TEST(TextOps, ToIntegerTruncatesTowardZero) {
     struct Case {
         int got, want;
     };
@@ -228,7 +228,7 @@ TEST(Text, ToIntegerTruncatesTowardZero) {
     }
 }
 
-TEST(Bytes, CutsConvertsAndReplaces) {
+TEST(ByteOps, CutsConvertsAndReplaces) {
     struct Case {
         Bytes got, want;
     };
@@ -255,7 +255,7 @@ TEST(Bytes, CutsConvertsAndReplaces) {
     EXPECT_EQ(BytesLength({0, 0, 0}), 3);
 }
 
-TEST(Numbers, DivisionAndSigns) {
+TEST(NumberOps, DivisionAndSigns) {
     EXPECT_EQ(IntDivide(7, 2), 3);
     EXPECT_EQ(IntDivide(-7, 2), -3);
     EXPECT_EQ(Remainder(-7, 3), -1);
@@ -268,7 +268,7 @@ TEST(Numbers, DivisionAndSigns) {
     EXPECT_EQ(BitOr(0xF00, 0x00F), 0xF0F);
 }
 
-TEST(Numbers, FloorTreatsNearIntegersAsIntegers) {
+TEST(NumberOps, FloorTreatsNearIntegersAsIntegers) {
     struct Case {
         double value;
         int want;
@@ -283,7 +283,7 @@ TEST(Numbers, FloorTreatsNearIntegersAsIntegers) {
     }
 }
 
-TEST(Numbers, RoundHalvesAwayFromZero) {
+TEST(NumberOps, RoundHalvesAwayFromZero) {
     struct Case {
         double value;
         int places;
@@ -302,7 +302,7 @@ TEST(Numbers, RoundHalvesAwayFromZero) {
     }
 }
 
-TEST(Numbers, RandomNumberStaysInOrderedNonNegativeBounds) {
+TEST(NumberOps, RandomNumberStaysInOrderedNonNegativeBounds) {
     SeedRandom(12345);
     struct Case {
         int minimum, maximum, low, high;
@@ -331,7 +331,7 @@ TEST(Numbers, RandomNumberStaysInOrderedNonNegativeBounds) {
     EXPECT_EQ(RandomNumber(INT_MAX, INT_MAX), INT_MAX);
 }
 
-TEST(Numbers, SeedingRepeatsOrVariesTheSequence) {
+TEST(NumberOps, SeedingRepeatsOrVariesTheSequence) {
     auto draws = [] {
         std::vector<int> v;
         for (int i = 0; i < 8; ++i)
