@@ -1,0 +1,83 @@
+#include "settings/settings_file.h"
+
+#include "shell/files.h"
+#include "shell/globals.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "shell/qt_text.h"
+
+namespace {
+
+TEST(ParseSettings, PiecesToSettings) {
+    const Text kept = "/kept/";
+    struct Case {
+        const char* name;
+        Text text;
+        LyricSettings expected;
+    } cases[] = {
+        {"no file (empty text)", "", {kept, 0, 16777215}},
+        {"three pieces", "/歌词/*+*0*+*255", {"/歌词/", 0, 255}},
+        {"lone separator as the folder", "/*+*16777215*+*255", {"/", 16777215, 255}},
+        {"two pieces", "/a/*+*5", {kept, 0, 16777215}},
+        {"two pieces and a trailing separator", "/a/*+*5*+*", {kept, 0, 16777215}},
+        {"three pieces and a trailing separator", "/a/*+*5*+*7*+*", {"/a/", 5, 7}},
+        {"four pieces", "/a/*+*5*+*7*+*9", {kept, 0, 16777215}},
+        {"empty folder piece", "*+*1*+*2", {"", 1, 2}},
+        {"pieces without numbers", "/a/*+*red*+*12px", {"/a/", 0, 12}},
+        {"full-width digits", "/a/*+*２５５*+*0", {"/a/", 255, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseSettings(c.text, kept), c.expected);
+    }
+}
+
+TEST(FormatSettings, OneLineWithoutLineEnd) {
+    EXPECT_EQ(formatSettings({"/", 0, 16777215}), "/*+*0*+*16777215");
+    EXPECT_EQ(formatSettings({"/歌词/", 16777215, 255}), "/歌词/*+*16777215*+*255");
+}
+
+// The one test that uses the real file beside the executable, so that no two tests
+// race for it.
+TEST(SettingsFile, ReadAndSaveBesideTheExecutable) {
+    const QString file = toQt(settingsFilePath());
+    const Text listPath = ProgramDirectory() + "/" + "Tovrik播放列表";
+    const Bytes list = ToBytes("Tovrik播放器列表文件\r\n/a.mp3*歌词: ");
+    ASSERT_TRUE(WriteWholeFile(listPath, list));
+    QFile::remove(file);
+    resetShellGlobals();
+
+    g_lyricFolder = "/before/";
+    g_lyricColour = g_highlightColour = 42;
+    readSettings();
+    EXPECT_EQ(g_lyricFolder, "/before/") << "no file keeps the folder";
+    EXPECT_EQ(g_lyricColour, 0);
+    EXPECT_EQ(g_highlightColour, 16777215);
+
+    g_lyricFolder = "/";
+    g_lyricColour = 255;
+    g_highlightColour = 65280;
+    saveSettings();
+    EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), "/*+*255*+*65280");
+    EXPECT_EQ(ReadWholeFile(listPath), list) << "saving the settings leaves the list alone";
+
+    resetShellGlobals();
+    readSettings();
+    EXPECT_EQ(g_lyricFolder, "/");
+    EXPECT_EQ(g_lyricColour, 255);
+    EXPECT_EQ(g_highlightColour, 65280);
+
+    ASSERT_TRUE(WriteWholeFile(settingsFilePath(), ToBytes("/x/*+*1")));
+    readSettings();
+    EXPECT_EQ(g_lyricFolder, "/");
+    EXPECT_EQ(g_lyricColour, 0);
+    EXPECT_EQ(g_highlightColour, 16777215);
+
+    QFile::remove(file);
+    QFile::remove(toQt(listPath));
+    resetShellGlobals();
+}
+
+} // namespace
