@@ -1,0 +1,45 @@
+#include "appearance/skins.h"
+
+#include "platform/picture/picture.h"
+#include "shell/dialogs.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+
+namespace {
+
+Text defaultSkinPath() {
+    return ProgramDirectory() + "/Tovrik图片";
+}
+
+void chooseSkin(const EventArgs&) {
+    MainForm& main = mainForm();
+    CommonDialog& dialog = main.通用对话框1;
+    dialog.type = 0;
+    dialog.title = "打开图片文件";
+    dialog.filter = "图片文件（*.bmp；*.jpg；*.gif）|*.bmp;*.jpg;*.gif";
+    if (!OpenFileDialog(dialog, &main))
+        return;
+    const Text chosen = dialog.fileName;
+    main.setBackgroundPicture(ReadWholeFile(chosen));
+    if (FormExists(FormId::Lyrics))
+        lyricsForm()->setBackgroundPicture(ReadWholeFile(chosen));
+    if (ShowMessage("皮肤设置完成，是否设置为默认皮肤？", MB_YESNO, "询问：", &main) != ID_YES)
+        return;
+    // A picture that vanished while the question was open must not replace the default
+    // skin with an empty file.
+    if (FileExists(chosen))
+        WriteWholeFile(defaultSkinPath(), ReadWholeFile(chosen));
+}
+
+} // namespace
+
+void showDefaultSkin() {
+    Text path = defaultSkinPath();
+    if (FileExists(path))
+        mainForm().setBackgroundPicture(ReadWholeFile(path));
+}
+
+void registerAppearanceHandlers() {
+    setPictureDecoder([](const Bytes& bytes) { return decodePicture(bytes); });
+    bindEvent(FormId::Main, "换肤标签", Event::MousePressed, chooseSkin);
+}
