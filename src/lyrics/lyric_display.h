@@ -1,0 +1,20 @@
+#pragma once
+// The eleven lyric lines of the lyrics window: five above the current line, the current
+// line in the highlight colour, five below. User-interface thread only.
+
+#include "lyrics/timeline.h"
+#include "shell/globals.h"
+
+// Takes the labels into g_labelsAbove/g_currentLineLabel/g_labelsBelow (nearest first)
+// and colours them.
+void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef>& above,
+                      const LabelRef& current, const Array<LabelRef>& below);
+void applyLyricColours(int lyricColour, int highlightColour);
+// Empties all eleven captions.
+void clearLyricLabels();
+// Shows the last entry at or before `position` (ms); redraws only when that entry
+// changed unless `force`. False when there is no timeline or no open lyrics window.
+bool updateLyricDisplay(int position, bool force);
+// Entry k (0 = before the first entry) in the middle, its neighbours around it, " "
+// where the timeline has no entry.
+void showLyricLines(const LyricTimeline& timeline, int k);

@@ -1,0 +1,159 @@
+#include "lyrics/lyric_search.h"
+
+#include "lyrics/lyric_display.h"
+#include "lyrics/lyric_file.h"
+#include "player/media_player.h"
+#include "player/playlist.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/runtime.h"
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Touched on the user-interface thread only: it starts searches and applies results.
+unsigned g_searchGeneration = 0;
+std::atomic<int> g_searchesRunning{0};
+
+const int kLyricTimerMs = 10;
+
+Text withLrcExtension(const Text& path) {
+    return TextLeft(path, TextLength(path) - 3) + "lrc";
+}
+
+// The part after the last "/"; a GBK trail byte is never taken for it.
+Text fileNameOf(const Text& path) {
+    Array<Text> pieces = SplitText(path, "/");
+    return pieces.empty() ? Text{} : pieces[pieces.count()];
+}
+
+void showSearchStarted() {
+    LyricsForm* window = lyricsForm();
+    if (!window)
+        return;
+    setCaption(window->标签, "正在搜索歌词...");
+    window->标签->show();
+    window->没有找到->hide();
+    clearLyricLabels();
+}
+
+void showSearchResult(LyricSearchResult result) {
+    if (result.timeline)
+        publishLyricTimeline(std::move(*result.timeline));
+    LyricsForm* window = lyricsForm();
+    if (result.found) {
+        if (window)
+            window->没有找到->hide();
+        updateLyricDisplay(mediaPlayer().position(), true);
+        if (window) {
+            window->时钟1->setInterval(kLyricTimerMs);
+            window->标签->hide();
+        }
+    } else if (window) {
+        // The previous song's timeline stays but is no longer drawn.
+        window->标签->hide();
+        window->没有找到->show();
+        window->时钟1->setInterval(0);
+    }
+}
+
+} // namespace
+
+LyricSearchRequest lyricSearchSnapshot() {
+    LyricSearchRequest request;
+    request.folder = g_lyricFolder;
+    int song = g_currentSong;
+    if (song >= 1 && song <= g_lyricLinks.count() && song <= g_songPaths.count()) {
+        request.validSong = true;
+        request.songPath = g_songPaths[song];
+        request.link = g_lyricLinks[song];
+    }
+    return request;
+}
+
+Text findLyricFile(const LyricSearchRequest& request) {
+    if (!request.validSong)
+        return {};
+    Text candidate = request.link;
+    if (!lyricPathExists(candidate))
+        candidate = withLrcExtension(request.songPath);
+    if (!lyricPathExists(candidate))
+        candidate = request.folder + withLrcExtension(fileNameOf(request.songPath));
+    return lyricPathExists(candidate) ? candidate : Text{};
+}
+
+LyricSearchResult runLyricSearch(const LyricSearchRequest& request) {
+    LyricSearchResult result;
+    Text path = findLyricFile(request);
+    if (path.empty())
+        return result;
+    result.found = true;
+    loadLyricFile(path, result.timeline);
+    return result;
+}
+
+void searchLyrics() {
+    ++g_searchGeneration;
+    showSearchStarted();
+    showSearchResult(runLyricSearch(lyricSearchSnapshot()));
+}
+
+void startLyricSearch() {
+    const unsigned generation = ++g_searchGeneration;
+    showSearchStarted();
+    LyricSearchRequest request = lyricSearchSnapshot();
+    ++g_searchesRunning;
+    bool started = StartThread([generation, request] {
+        auto result = std::make_shared<LyricSearchResult>(runLyricSearch(request));
+        postToUi([generation, result] {
+            if (generation == g_searchGeneration)
+                showSearchResult(std::move(*result));
+        });
+        --g_searchesRunning;
+    });
+    if (!started) {
+        // No thread to be had: search here rather than leave "searching" up for ever.
+        --g_searchesRunning;
+        showSearchResult(runLyricSearch(request));
+    }
+}
+
+int lyricSearchesRunning() {
+    return g_searchesRunning.load();
+}
+
+void linkLyricFile() {
+    LyricsForm* window = lyricsForm();
+    if (!window)
+        return;
+    // The dialog runs on a copy: the window could close while the dialog is up.
+    CommonDialog dialog = window->通用对话框1;
+    dialog.type = 0;
+    dialog.title = "打开歌词文件";
+    dialog.filter = "歌词文件（*.lrc）|*.lrc";
+    bool chosen = OpenFileDialog(dialog, window);
+    if ((window = lyricsForm()))
+        window->通用对话框1 = dialog;
+    if (!chosen)
+        return;
+    if (g_currentSong < 1 || g_currentSong > g_lyricLinks.count())
+        return;
+    Text path = dialog.fileName;
+    g_lyricLinks[g_currentSong] = path;
+    saveList();
+    // The user's choice wins over a search still running for this song.
+    ++g_searchGeneration;
+    std::optional<LyricTimeline> timeline;
+    loadLyricFile(path, timeline);
+    if (timeline)
+        publishLyricTimeline(std::move(*timeline));
+    if ((window = lyricsForm())) {
+        window->没有找到->hide();
+        window->标签->hide();
+    }
+    updateLyricDisplay(mediaPlayer().position(), true);
+    if ((window = lyricsForm()))
+        window->时钟1->setInterval(kLyricTimerMs);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Finding the current song's lyric file (linked file, then beside the song, then in the
+// lyrics folder) and linking one by hand.
+//
+// A search started for a song switch runs on a thread of its own. It works on a snapshot
+// of the playlist globals taken on the user-interface thread, reads and parses aside, and
+// hands its result back to the user-interface thread, which publishes the timeline and
+// writes the window. Every search has a generation number; only the newest one's result
+// is applied, so a slow search for an earlier song never overwrites a later song's lyrics.
+
+#include "lyrics/timeline.h"
+#include "shell/text.h"
+
+#include <optional>
+
+// What a search reads, copied when it starts.
+struct LyricSearchRequest {
+    bool validSong = false; // the current song has a playlist entry
+    Text songPath;
+    Text link;   // linked lyric file, " " when none
+    Text folder; // lyrics folder, with its trailing "/"
+};
+
+struct LyricSearchResult {
+    bool found = false;                    // a lyric file exists at the chosen path
+    std::optional<LyricTimeline> timeline; // set when the file was read
+};
+
+// The current song's snapshot; user-interface thread.
+LyricSearchRequest lyricSearchSnapshot();
+// The path of the first candidate that exists, or "" when none does. Any thread.
+Text findLyricFile(const LyricSearchRequest& request);
+// Finds, reads and parses. Any thread; touches no global.
+LyricSearchResult runLyricSearch(const LyricSearchRequest& request);
+
+// The whole search on the calling (user-interface) thread.
+void searchLyrics();
+// Starts a search on a new thread; called on the user-interface thread.
+void startLyricSearch();
+// Number of search threads that have not yet finished their work.
+int lyricSearchesRunning();
+
+// Asks for a lyric file, links it to the current song, saves the list and shows it.
+void linkLyricFile();

@@ -1,0 +1,71 @@
+#include "lyrics/lyrics.h"
+
+#include "lyrics/docking.h"
+#include "lyrics/lyric_display.h"
+#include "lyrics/lyric_search.h"
+#include "lyrics/lyric_settings_window.h"
+#include "player/media_player.h"
+#include "settings/about.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+
+#include <QWindow>
+
+namespace {
+
+WindowBox boxOf(const Form& window) {
+    return {window.left(), window.top(), window.outerWidth(), window.outerHeight()};
+}
+
+void lyricsWindowCreated() {
+    LyricsForm* window = lyricsForm();
+    if (!window)
+        return;
+    window->setBackgroundPicture(mainForm().backgroundPicture());
+    // Top to bottom the labels are 1..11; the lists run outwards from line 6.
+    Array<LabelRef> above, below;
+    for (int i = 5; i >= 1; --i)
+        above.add(window->透明标签[i]);
+    for (int i = 7; i <= 11; ++i)
+        below.add(window->透明标签[i]);
+    setupLyricLabels(g_lyricColour, g_highlightColour, above, window->透明标签[6], below);
+    if (g_currentSong > 0)
+        searchLyrics();
+}
+
+void dragLyricsWindow() {
+    LyricsForm* window = lyricsForm();
+    if (window && window->windowHandle())
+        window->windowHandle()->startSystemMove();
+}
+
+} // namespace
+
+void dockLyricsWindow() {
+    LyricsForm* window = lyricsForm();
+    if (!window)
+        return;
+    DockPlacement placement = dockPlacement(boxOf(*window), boxOf(mainForm()));
+    g_lyricsDocked = placement.docked ? 1 : 0;
+    g_dockOffsetX = placement.offsetX;
+    g_dockOffsetY = placement.offsetY;
+    // Moving raises this handler again; the snapped position then stays as it is.
+    if (placement.left != window->left() || placement.top != window->top())
+        MoveControl(window, placement.left, placement.top);
+}
+
+void registerLyricsHandlers() {
+    const auto on = [](FormId form, const Text& control, Event event, void (*action)()) {
+        bindEvent(form, control, event, [action](const EventArgs&) { action(); });
+    };
+    on(FormId::Lyrics, {}, Event::Created, lyricsWindowCreated);
+    on(FormId::Lyrics, {}, Event::PositionChanged, dockLyricsWindow);
+    on(FormId::Lyrics, "标题标签", Event::MousePressed, dragLyricsWindow);
+    on(FormId::Lyrics, "关联按钮", Event::Click, linkLyricFile);
+    on(FormId::Lyrics, "没有找到", Event::MousePressed, linkLyricFile);
+    on(FormId::Lyrics, "时钟1", Event::Tick,
+       [] { updateLyricDisplay(mediaPlayer().position(), false); });
+    on(FormId::Lyrics, "关于按钮", Event::Click, showAbout);
+    on(FormId::Main, "按钮3", Event::Click, openGroupPage);
+    registerLyricSettingsHandlers();
+}

@@ -1,0 +1,127 @@
+#include "lyrics_fixture.h"
+
+#include "settings/settings_file.h"
+#include "shell/windows.h"
+#include "support/scripted_dialogs.h"
+
+#include <QFile>
+
+namespace {
+
+class LyricSettingsWindowTest : public LyricsWindowTest {
+  protected:
+    void SetUp() override {
+        LyricsWindowTest::SetUp();
+        g_lyricFolder = "/old/";
+        g_lyricColour = 0x111111;
+        g_highlightColour = 0x222222;
+        LoadForm(FormId::LyricSettings, lyricsForm(), false);
+        ASSERT_NE(lyricSettingsForm(), nullptr);
+    }
+    void TearDown() override {
+        CloseForm(FormId::LyricSettings);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LyricsWindowTest::TearDown();
+    }
+    static LyricSettingsForm& settings() { return *lyricSettingsForm(); }
+    static void click(const char* button) {
+        raiseEvent(FormId::LyricSettings, button, Event::Click);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(LyricSettingsWindowTest, FieldsShowTheSettings) {
+    EXPECT_EQ(caption(settings().编辑框1), "/old/");
+    EXPECT_EQ(settings().歌词颜色选择器->colour(), 0x111111);
+    EXPECT_EQ(settings().高亮歌词颜色选择器->colour(), 0x222222);
+}
+
+// The only test here that writes the settings file beside the executable.
+TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
+    ScopedDialogs dialogs;
+    struct Case {
+        const char* name;
+        std::optional<Text> browsed; // nullopt: the browser is not used
+        Text folder;
+    } cases[] = {
+        {"cancelled browser: the lone separator", Text{}, "/"},
+        {"chosen folder gets its separator", Text{"/音乐/歌词"}, "/音乐/歌词/"},
+        {"a folder that has it keeps it", std::nullopt, "/old/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_lyricFolder = "/old/";
+        if (!lyricSettingsForm())
+            LoadForm(FormId::LyricSettings, lyricsForm(), false);
+        if (c.browsed) {
+            dialogs.double_.folderAnswers.push_back(*c.browsed);
+            click("浏览按钮");
+            EXPECT_EQ(dialogs.double_.titles.back(), "请选择文件夹");
+            EXPECT_EQ(caption(settings().编辑框1), *c.browsed);
+        }
+        settings().歌词颜色选择器->setColour(0x0000FF);
+        settings().高亮歌词颜色选择器->setColour(0x00FF00);
+        click("确定按钮");
+        EXPECT_EQ(lyricSettingsForm(), nullptr) << "closed";
+        EXPECT_EQ(g_lyricFolder, c.folder);
+        EXPECT_EQ(g_lyricColour, 0x0000FF);
+        EXPECT_EQ(g_highlightColour, 0x00FF00);
+        EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), c.folder + "*+*255*+*65280");
+        EXPECT_EQ(lyricsForm()->透明标签[1]->textColour(), 0x0000FF);
+        EXPECT_EQ(lyricsForm()->透明标签[6]->textColour(), 0x00FF00);
+    }
+    QFile::remove(toQt(settingsFilePath()));
+}
+
+TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {
+    ScopedDialogs dialogs;
+    dialogs.double_.folderAnswers.push_back("/new");
+    click("浏览按钮");
+    settings().歌词颜色选择器->setColour(0x0000FF);
+    click("取消按钮");
+    EXPECT_EQ(lyricSettingsForm(), nullptr);
+    EXPECT_EQ(g_lyricFolder, "/old/");
+    EXPECT_EQ(g_lyricColour, 0x111111);
+    EXPECT_EQ(g_highlightColour, 0x222222);
+}
+
+class DockingTest : public LyricsWindowTest {
+  protected:
+    void SetUp() override {
+        LyricsWindowTest::SetUp();
+        registerShellHandlers();
+        moveAndSettle(&mainForm(), 100, 100);
+    }
+    static void moveAndSettle(QWidget* window, int left, int top) {
+        MoveControl(window, left, top);
+        QCoreApplication::processEvents();
+    }
+    static int dockedLeft() { return mainForm().left() + mainForm().outerWidth() + 5; }
+};
+
+TEST_F(DockingTest, SnapsWithinTwentyPixelsAndFollows) {
+    LyricsForm& lyrics = *lyricsForm();
+    moveAndSettle(&lyrics, dockedLeft() + 18, 100);
+    EXPECT_EQ(lyrics.left(), dockedLeft());
+    EXPECT_EQ(lyrics.top(), 100);
+    EXPECT_EQ(g_lyricsDocked, 1);
+
+    moveAndSettle(&mainForm(), 150, 120);
+    EXPECT_EQ(lyrics.left(), dockedLeft()) << "carried along";
+    EXPECT_EQ(lyrics.top(), 120);
+    EXPECT_EQ(g_lyricsDocked, 1);
+}
+
+TEST_F(DockingTest, ThirtyPixelsAwayStaysUndocked) {
+    LyricsForm& lyrics = *lyricsForm();
+    moveAndSettle(&lyrics, dockedLeft() + 30, 130);
+    const int left = lyrics.left();
+    EXPECT_EQ(left, dockedLeft() + 30);
+    EXPECT_EQ(g_lyricsDocked, 0);
+
+    moveAndSettle(&mainForm(), 150, 120);
+    EXPECT_EQ(lyrics.left(), left) << "no longer follows";
+    EXPECT_EQ(lyrics.top(), 130);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "lyrics_fixture.h"
+
+#include "lyrics/lyric_display.h"
+#include "support/scripted_dialogs.h"
+
+#include <QDir>
+
+namespace {
+
+LyricTimeline timelineOf(const Array<int>& times, const Array<Text>& lines) {
+    return LyricTimeline{times, lines};
+}
+
+Array<Text> allLines() {
+    Array<Text> captions;
+    for (int i = 1; i <= 11; ++i)
+        captions.add(caption(lyricsForm()->透明标签[i]));
+    return captions;
+}
+
+TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
+    closeLyricsWindow();
+    g_lyricColour = 0x0000FF;
+    g_highlightColour = 0x00FF00;
+    mainForm().setBackgroundPicture(ToBytes("not a picture"));
+    LoadForm(FormId::Lyrics, &mainForm(), false);
+    LyricsForm& window = *lyricsForm();
+
+    EXPECT_EQ(window.backgroundPicture(), ToBytes("not a picture"));
+    ASSERT_EQ(g_labelsAbove.count(), 5);
+    ASSERT_EQ(g_labelsBelow.count(), 5);
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_labelsAbove[i], window.透明标签[6 - i]) << "above, nearest first";
+        EXPECT_EQ(g_labelsBelow[i], window.透明标签[6 + i]) << "below, nearest first";
+    }
+    EXPECT_EQ(g_currentLineLabel, window.透明标签[6]);
+    for (int i = 1; i <= 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window.透明标签[i]->textColour(), i == 6 ? 0x00FF00 : 0x0000FF);
+        EXPECT_EQ(window.透明标签[i]->textColourSwitch(), 1);
+    }
+    EXPECT_EQ(window.时钟1->interval(), 0) << "no song: no search";
+
+    applyLyricColours(0x123456, 0x654321);
+    EXPECT_EQ(window.透明标签[1]->textColour(), 0x123456);
+    EXPECT_EQ(window.透明标签[6]->textColour(), 0x654321);
+    mainForm().setBackgroundPicture({});
+}
+
+TEST_F(LyricsWindowTest, DisplayAroundThePosition) {
+    const Array<Text> eight{"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8"};
+    const LyricTimeline plain = timelineOf({1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000}, eight);
+    const LyricTimeline equal =
+        timelineOf({1000, 2000, 2000, 2000, 3000}, {"A", "B", "C", "D", "E"});
+    const Text _ = " ";
+    struct Case {
+        const char* name;
+        const LyricTimeline& timeline;
+        int position;
+        Array<Text> lines; // top to bottom
+    } cases[] = {
+        {"before the first entry", plain, 999, {_, _, _, _, _, _, "L1", "L2", "L3", "L4", "L5"}},
+        {"failed position query", plain, -1, {_, _, _, _, _, _, "L1", "L2", "L3", "L4", "L5"}},
+        {"at the first entry", plain, 1000, {_, _, _, _, _, "L1", "L2", "L3", "L4", "L5", "L6"}},
+        {"in the middle", plain, 4500, {_, _, "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", _}},
+        {"at the last entry", plain, 8000, {"L3", "L4", "L5", "L6", "L7", "L8", _, _, _, _, _}},
+        {"long after the end", plain, 999999, {"L3", "L4", "L5", "L6", "L7", "L8", _, _, _, _, _}},
+        {"three equal times: the last of them",
+         equal,
+         2000,
+         {_, _, "A", "B", "C", "D", "E", _, _, _, _}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        publishLyricTimeline(c.timeline);
+        EXPECT_TRUE(updateLyricDisplay(c.position, true));
+        EXPECT_EQ(allLines(), c.lines);
+    }
+}
+
+TEST_F(LyricsWindowTest, RedrawsOnlyWhenTheLineChanges) {
+    publishLyricTimeline(timelineOf({1000, 2000}, {"one", "two"}));
+    ASSERT_TRUE(updateLyricDisplay(1500, true));
+    EXPECT_EQ(g_shownLine, 1);
+    setCaption(lyricsForm()->透明标签[6], "scribbled");
+
+    EXPECT_TRUE(updateLyricDisplay(1900, false));
+    EXPECT_EQ(line(6), "scribbled") << "same line: not drawn again";
+    EXPECT_TRUE(updateLyricDisplay(1900, true));
+    EXPECT_EQ(line(6), "one") << "forced";
+    EXPECT_TRUE(updateLyricDisplay(2000, false));
+    EXPECT_EQ(line(6), "two");
+    EXPECT_EQ(g_shownLine, 2);
+}
+
+TEST_F(LyricsWindowTest, NoTimelineOrNoWindowDrawsNothing) {
+    EXPECT_FALSE(updateLyricDisplay(0, true)) << "empty timeline";
+    publishLyricTimeline(timelineOf({0}, {"x"}));
+    closeLyricsWindow();
+    EXPECT_FALSE(updateLyricDisplay(0, true)) << "window closed";
+}
+
+TEST_F(LyricsWindowTest, TimerTickFollowsThePlayer) {
+    publishLyricTimeline(timelineOf({-5, 100000}, {"negative", "later"}));
+    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    // Without an open song the player answers -1, which still passes an entry at -5.
+    EXPECT_EQ(line(6), "negative");
+}
+
+TEST_F(LyricsWindowTest, SearchOrder) {
+    const Text song = pathOf("songs/歌曲一.mp3");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"songs"_qs));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"歌词"_qs));
+    g_lyricFolder = pathOf("歌词/");
+    struct Case {
+        const char* name;
+        std::vector<Text> files;
+        Text link;
+        Text expected; // relative to the folder, "" for none
+    } cases[] = {
+        {"nothing anywhere", {}, " ", ""},
+        {"in the lyrics folder", {"歌词/歌曲一.lrc"}, " ", "歌词/歌曲一.lrc"},
+        {"beside the song first", {"歌词/歌曲一.lrc", "songs/歌曲一.lrc"}, " ", "songs/歌曲一.lrc"},
+        {"linked file first", {"songs/歌曲一.lrc", "linked.lrc"}, "linked.lrc", "linked.lrc"},
+        {"a missing link falls through", {"歌词/歌曲一.lrc"}, "gone.lrc", "歌词/歌曲一.lrc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* old : {"歌词/歌曲一.lrc", "songs/歌曲一.lrc", "linked.lrc"})
+            QFile::remove(toQt(pathOf(old)));
+        for (const Text& f : c.files)
+            write(f, "[00:01]x");
+        g_songPaths.clear();
+        g_lyricLinks.clear();
+        addSong(song, c.link == " " ? c.link : pathOf(c.link));
+        g_currentSong = 1;
+        EXPECT_EQ(findLyricFile(lyricSearchSnapshot()),
+                  c.expected.empty() ? "" : pathOf(c.expected));
+    }
+    g_currentSong = 2;
+    EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), "") << "no such playlist entry";
+}
+
+TEST_F(LyricsWindowTest, SearchFoundAndNotFound) {
+    write("a.lrc", "[00:00]第一行\r\n[00:05]第二行");
+    addSong(pathOf("a.mp3"));
+    addSong(pathOf("b.mp3"));
+    LyricsForm& window = *lyricsForm();
+
+    g_currentSong = 1;
+    searchLyrics();
+    EXPECT_EQ(lyricTimeline()->lines, (Array<Text>{"第一行", "第二行"}));
+    EXPECT_EQ(line(7), "第一行") << "position -1: before the first line";
+    EXPECT_FALSE(window.标签->isVisibleTo(&window));
+    EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
+    EXPECT_EQ(window.时钟1->interval(), 10);
+
+    g_currentSong = 2;
+    searchLyrics();
+    EXPECT_FALSE(window.标签->isVisibleTo(&window));
+    EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
+    EXPECT_EQ(window.时钟1->interval(), 0);
+    EXPECT_EQ(line(7), "") << "cleared when the search started";
+    EXPECT_EQ(lyricTimeline()->lines.count(), 2) << "the old timeline stays, undrawn";
+}
+
+TEST_F(LyricsWindowTest, ThreadedSearchShowsSearchingThenLyrics) {
+    write("a.lrc", "[00:00]歌词");
+    addSong(pathOf("a.mp3"));
+    g_currentSong = 1;
+    LyricsForm& window = *lyricsForm();
+    startLyricSearch();
+    EXPECT_EQ(caption(window.标签), "正在搜索歌词...");
+    EXPECT_TRUE(waitForSearches());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.时钟1->interval() == 10; }, 10000));
+    EXPECT_FALSE(window.标签->isVisibleTo(&window));
+    EXPECT_EQ(line(7), "歌词");
+}
+
+TEST_F(LyricsWindowTest, ClosingTheWindowDuringASearchIsSafe) {
+    write("a.lrc", "[00:00]歌词");
+    addSong(pathOf("a.mp3"));
+    g_currentSong = 1;
+    for (int i = 0; i < 20; ++i)
+        startLyricSearch();
+    closeLyricsWindow();
+    EXPECT_TRUE(waitForSearches());
+    EXPECT_EQ(lyricsForm(), nullptr);
+    EXPECT_EQ(lyricTimeline()->lines, (Array<Text>{"歌词"}));
+    EXPECT_FALSE(updateLyricDisplay(0, true));
+}
+
+TEST_F(LyricsWindowTest, LinkingALyricFile) {
+    ScopedDialogs dialogs;
+    write("linked.lrc", "[00:00]关联的歌词");
+    addSong(pathOf("a.mp3"));
+    addSong(pathOf("b.mp3"));
+    g_currentSong = 2;
+    searchLyrics();
+    LyricsForm& window = *lyricsForm();
+    ASSERT_TRUE(window.没有找到->isVisibleTo(&window));
+
+    raiseEvent(FormId::Lyrics, "没有找到", Event::MousePressed); // cancelled
+    EXPECT_EQ(g_lyricLinks[2], " ");
+    EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
+
+    dialogs.double_.fileAnswers.push_back(pathOf("linked.lrc"));
+    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    EXPECT_EQ(dialogs.double_.titles.back(), "打开歌词文件");
+    EXPECT_EQ(dialogs.double_.filters.back(), "歌词文件（*.lrc）|*.lrc");
+    EXPECT_EQ(g_lyricLinks[2], pathOf("linked.lrc")) << "linked to the last song";
+    EXPECT_EQ(g_lyricLinks[1], " ");
+    EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
+    EXPECT_EQ(window.时钟1->interval(), 10);
+    EXPECT_EQ(line(7), "关联的歌词");
+
+    g_currentSong = 3; // no such entry: the choice is ignored
+    dialogs.double_.fileAnswers.push_back(pathOf("other.lrc"));
+    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    EXPECT_EQ(g_lyricLinks.count(), 2);
+    EXPECT_EQ(g_lyricLinks[2], pathOf("linked.lrc"));
+}
+
+TEST_F(LyricsWindowTest, AboutButtonShowsTheMessage) {
+    ScopedDialogs dialogs;
+    raiseEvent(FormId::Lyrics, "关于按钮", Event::Click);
+    ASSERT_EQ(dialogs.double_.messages.size(), 1u);
+    EXPECT_EQ(dialogs.double_.messages.front().title, "自动喊话Dunmar助手");
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The main and lyrics windows with the lyrics handlers bound, a temporary folder for
+// songs and lyric files, and waits that run the event loop until a condition holds.
+
+#include "lyrics/lyric_search.h"
+#include "lyrics/lyrics.h"
+#include "lyrics/timeline.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/qt_text.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+class LyricsWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        resetShellGlobals();
+        publishLyricTimeline({});
+        registerLyricsHandlers();
+        LoadForm(FormId::Main, nullptr, false);
+        LoadForm(FormId::Lyrics, &mainForm(), false);
+        ASSERT_NE(lyricsForm(), nullptr);
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(QTest::qWaitFor([] { return lyricSearchesRunning() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        closeLyricsWindow();
+        resetShellGlobals();
+        publishLyricTimeline({});
+    }
+
+    static void closeLyricsWindow() {
+        CloseForm(FormId::Lyrics);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Text pathOf(const Text& name) const { return fromQt(dir.path()) + "/" + name; }
+
+    void write(const Text& name, const Text& content) const {
+        ASSERT_TRUE(WriteWholeFile(pathOf(name), ToBytes(content)));
+    }
+
+    // Adds a playlist entry the way the playlist keeps them.
+    static void addSong(const Text& path, const Text& link = " ") {
+        g_songPaths.add(path);
+        g_lyricLinks.add(link);
+    }
+
+    // Caption of lyric line i of the window, 1 = top, 6 = current, 11 = bottom.
+    static Text line(int i) { return caption(lyricsForm()->透明标签[i]); }
+
+    static bool waitForSearches() {
+        bool done = QTest::qWaitFor([] { return lyricSearchesRunning() == 0; }, 30000);
+        QCoreApplication::processEvents();
+        return done;
+    }
+
+    QTemporaryDir dir;
+};
