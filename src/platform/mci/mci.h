@@ -1,0 +1,39 @@
+#pragma once
+// The media control service the player talks to: a device is opened under an alias,
+// then driven by command strings that name that alias. Texts are in the local code
+// page. Every call answers 0 on success and an error code otherwise.
+
+#include <string>
+
+namespace mci {
+
+// Error codes, numbered as the classic media control interface numbers them.
+enum Error {
+    kOk = 0,
+    kUnrecognizedKeyword = 259,
+    kUnrecognizedCommand = 261,
+    kHardware = 262,
+    kInvalidDeviceName = 263,
+    kCannotLoadDriver = 266,
+    kMissingParameter = 273,
+    kFileNotFound = 275,
+    kDeviceNotReady = 276,
+    kOutOfRange = 282,
+    kDuplicateAlias = 289,
+    kInvalidFile = 296,
+};
+
+class Mci {
+  public:
+    virtual ~Mci() = default;
+    // Opens `element` (a file path) as a device of `deviceType` under `alias`.
+    virtual int open(const std::string& deviceType, const std::string& element,
+                     const std::string& alias) = 0;
+    // Runs one command string. On success the reply text is stored in `reply` (when
+    // given), cut to `replySize` - 1 bytes as a zero-terminated buffer of that size
+    // would hold it.
+    virtual int sendString(const std::string& command, std::string* reply = nullptr,
+                           int replySize = 0) = 0;
+};
+
+} // namespace mci

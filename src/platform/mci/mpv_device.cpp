@@ -1,0 +1,309 @@
+#include "platform/mci/mpv_device.h"
+
+#include "platform/mci/mci.h"
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <mpv/client.h>
+
+namespace mci {
+namespace {
+
+// time-pos moves in steps of about 50 ms. Between two steps the position runs on with
+// the clock, but never further than this past the last step, so that a stalled
+// decoder shows as a standing position instead of a made-up one.
+constexpr long long kMaxExtrapolationMs = 250;
+
+constexpr std::pair<const char*, const char*> kOptions[] = {
+    {"audio-fallback-to-null", "yes"}, // a machine without a sound card still plays
+    {"vid", "no"},                     // cover art must not open a video window
+    {"vo", "null"},
+    {"audio-display", "no"},
+    {"keep-open", "yes"}, // the end of a file holds; without it the next query blocks
+    {"idle", "yes"},
+    {"pause", "yes"},
+    {"resume-playback", "no"},
+    {"ytdl", "no"}, // a file is only ever played, nothing is fetched or run for it
+    {"load-scripts", "no"},
+    {"load-unsafe-playlists", "no"},
+    {"osc", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"sub-auto", "no"},
+    {"audio-file-auto", "no"},
+    {"cover-art-auto", "no"},
+    {"audio-client-name", "Tovrik"},
+};
+
+// Numbers for libmpv's command texts, written the same under every locale.
+std::string decimalText(double value) {
+    char buffer[32];
+    auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr;
+    return std::string(buffer, end);
+}
+
+long long toMs(double seconds) {
+    return std::llround(seconds * 1000.0);
+}
+
+} // namespace
+
+void MpvDevice::Destroy::operator()(mpv_handle* handle) const {
+    mpv_terminate_destroy(handle);
+}
+
+MpvDevice::MpvDevice(mpv_handle* handle) : handle_(handle) {}
+
+MpvDevice::~MpvDevice() = default;
+
+std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
+    // libmpv refuses to start unless numbers are formatted the C way, and Qt adopts
+    // the user's locale (zh_CN.UTF-8 for most of our users).
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle* handle = mpv_create();
+    if (handle == nullptr)
+        return nullptr;
+    std::unique_ptr<MpvDevice> device(new MpvDevice(handle));
+    // An option this libmpv does not know is simply left out.
+    for (const auto& [name, value] : kOptions)
+        mpv_set_option_string(handle, name, value);
+    for (const auto& [name, value] : options.extra)
+        mpv_set_option_string(handle, name.c_str(), value.c_str());
+    if (mpv_initialize(handle) < 0)
+        return nullptr;
+    return device;
+}
+
+void MpvDevice::drainEvents() {
+    while (mpv_wait_event(handle_.get(), 0)->event_id != MPV_EVENT_NONE) {
+    }
+}
+
+bool MpvDevice::setFlag(const char* name, bool value) {
+    int flag = value ? 1 : 0;
+    return mpv_set_property(handle_.get(), name, MPV_FORMAT_FLAG, &flag) >= 0;
+}
+
+bool MpvDevice::seekTo(double seconds) {
+    std::string target = decimalText(seconds);
+    const char* args[] = {"seek", target.c_str(), "absolute+exact", nullptr};
+    return mpv_command(handle_.get(), args) >= 0;
+}
+
+int MpvDevice::load(const std::string& path, int timeoutMs) {
+    unload();
+    drainEvents();
+    setFlag("pause", true); // opened means stopped at the start
+    mpv_handle* handle = handle_.get();
+    const char* args[] = {"loadfile", path.c_str(), nullptr};
+    mpv_node result;
+    if (mpv_command_ret(handle, args, &result) < 0)
+        return kInvalidFile;
+    std::int64_t id = -1;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (std::strcmp(result.u.list->keys[i], "playlist_entry_id") == 0 &&
+                result.u.list->values[i].format == MPV_FORMAT_INT64)
+                id = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+
+    // Loading runs on libmpv's own thread. A file that replaces another first ends the
+    // old one, so only events of this file's playlist entry count.
+    int verdict = kDeviceNotReady;
+    bool started = false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (auto now = Clock::now(); now < deadline && verdict == kDeviceNotReady;
+         now = Clock::now()) {
+        mpv_event* event =
+            mpv_wait_event(handle, std::chrono::duration<double>(deadline - now).count());
+        if (event->event_id == MPV_EVENT_START_FILE) {
+            auto* start = static_cast<mpv_event_start_file*>(event->data);
+            started = started || id < 0 || start->playlist_entry_id == id;
+        } else if (event->event_id == MPV_EVENT_FILE_LOADED && started) {
+            verdict = kOk;
+        } else if (event->event_id == MPV_EVENT_END_FILE) {
+            // An error, or a playlist whose entries would be played in its place.
+            auto* end = static_cast<mpv_event_end_file*>(event->data);
+            if (id < 0 ? started : end->playlist_entry_id == id)
+                verdict = kInvalidFile;
+        } else if (event->event_id == MPV_EVENT_SHUTDOWN) {
+            verdict = kHardware;
+        }
+    }
+    if (verdict == kOk) {
+        char* audio = mpv_get_property_string(handle, "current-tracks/audio/id");
+        if (audio == nullptr)
+            verdict = kInvalidFile; // a picture or a silent video is no song
+        mpv_free(audio);
+    }
+    if (verdict != kOk) {
+        const char* stopArgs[] = {"stop", nullptr};
+        mpv_command(handle, stopArgs);
+        return verdict;
+    }
+    state_ = State::AtStart;
+    return kOk;
+}
+
+void MpvDevice::unload() {
+    if (state_ == State::Closed)
+        return;
+    const char* args[] = {"stop", nullptr};
+    mpv_command(handle_.get(), args);
+    state_ = State::Closed;
+}
+
+void MpvDevice::restartClock(long long fromMs) {
+    mpv_get_property(handle_.get(), "time-pos", MPV_FORMAT_DOUBLE, &lastTimePos_);
+    anchorMs_ = fromMs;
+    anchorTime_ = Clock::now();
+    floorMs_ = fromMs;
+}
+
+int MpvDevice::play() {
+    switch (state_) {
+    case State::Closed:
+        return kInvalidDeviceName;
+    case State::Playing:
+        return kOk; // running already, or standing at the end: playing on ends at once
+    case State::AtStart:
+        restartClock(0);
+        break;
+    case State::Paused:
+        restartClock(pausedMs_);
+        break;
+    }
+    state_ = State::Playing;
+    return setFlag("pause", false) ? kOk : kHardware;
+}
+
+int MpvDevice::playFrom(int ms) {
+    long long length = 0;
+    if (int error = lengthMs(length); error != kOk)
+        return error;
+    if (ms > length)
+        return kOutOfRange;
+    if (!seekTo(ms / 1000.0) || !setFlag("pause", false))
+        return kHardware;
+    restartClock(ms);
+    state_ = State::Playing;
+    return kOk;
+}
+
+int MpvDevice::stop() {
+    if (state_ == State::Playing) {
+        pausedMs_ = playingPositionMs();
+        state_ = State::Paused;
+    }
+    return setFlag("pause", true) ? kOk : kHardware;
+}
+
+int MpvDevice::seekToStart() {
+    if (!setFlag("pause", true) || !seekTo(0))
+        return kHardware;
+    state_ = State::AtStart;
+    return kOk;
+}
+
+double MpvDevice::durationSeconds() {
+    double seconds = 0;
+    if (mpv_get_property(handle_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return -1;
+    return seconds;
+}
+
+int MpvDevice::lengthMs(long long& ms) {
+    double seconds = durationSeconds();
+    if (seconds < 0)
+        return kDeviceNotReady;
+    ms = static_cast<long long>(seconds * 1000.0);
+    return kOk;
+}
+
+bool MpvDevice::atEnd() {
+    int flag = 0;
+    return mpv_get_property(handle_.get(), "eof-reached", MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
+}
+
+long long MpvDevice::playingPositionMs() {
+    mpv_handle* handle = handle_.get();
+    long long length = 0;
+    lengthMs(length);
+    int paused = 0;
+    mpv_get_property(handle, "pause", MPV_FORMAT_FLAG, &paused);
+    // libmpv reports the end as soon as the last audio is decoded, while the output
+    // still plays about 0.4 s of it; only when it has paused itself is the end reached.
+    bool draining = atEnd();
+    if (draining && paused)
+        return length;
+
+    const auto now = Clock::now();
+    double timePos = 0;
+    int seeking = 0;
+    bool known = mpv_get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos) >= 0;
+    mpv_get_property(handle, "seeking", MPV_FORMAT_FLAG, &seeking);
+    if (known && seeking) {
+        // While seeking time-pos holds the target: the position stands there.
+        restartClock(toMs(timePos));
+        return std::clamp(anchorMs_, 0LL, length);
+    }
+    if (known && !draining && timePos != lastTimePos_) {
+        lastTimePos_ = timePos;
+        anchorMs_ = toMs(timePos);
+        anchorTime_ = now;
+    }
+    long long elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - anchorTime_).count();
+    if (!draining)
+        elapsed = std::min(elapsed, kMaxExtrapolationMs);
+    floorMs_ = std::max(floorMs_, anchorMs_ + elapsed);
+    return std::clamp(floorMs_, 0LL, length);
+}
+
+int MpvDevice::positionMs(long long& ms) {
+    drainEvents();
+    switch (state_) {
+    case State::Closed:
+        return kInvalidDeviceName;
+    case State::AtStart:
+        ms = 0;
+        break;
+    case State::Paused:
+        ms = pausedMs_;
+        break;
+    case State::Playing:
+        ms = playingPositionMs();
+        break;
+    }
+    return kOk;
+}
+
+int MpvDevice::setVolume(bool right, int value) {
+    (right ? right_ : left_) = value;
+    return applyVolume();
+}
+
+int MpvDevice::applyVolume() {
+    // Full volume on both sides needs no filter, so the output keeps the file's own
+    // channel layout. Otherwise the sound is made stereo and each side scaled. The
+    // filter belongs to the libmpv instance and so holds for the next song too.
+    std::string chain;
+    if (left_ != 1000 || right_ != 1000)
+        chain = "@lr:lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=" +
+                decimalText(left_ / 1000.0) + "*c0|c1=" + decimalText(right_ / 1000.0) + "*c1]";
+    if (chain == appliedChain_)
+        return kOk; // rebuilding the same filter would only make the sound skip
+    const char* args[] = {"af", "set", chain.c_str(), nullptr};
+    if (mpv_command(handle_.get(), args) < 0)
+        return kHardware;
+    appliedChain_ = chain;
+    return kOk;
+}
+
+} // namespace mci

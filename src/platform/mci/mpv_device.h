@@ -1,0 +1,78 @@
+#pragma once
+// One media device played by libmpv: a file is loaded into it, then it is started,
+// stopped, rewound and asked for its position. Not thread-safe; MpvMci serialises
+// every call.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct mpv_handle;
+
+namespace mci {
+
+struct MpvOptions {
+    // mpv options set after the layer's own, e.g. {"ao", "null"} in tests.
+    std::vector<std::pair<std::string, std::string>> extra;
+    // How long an open waits for libmpv to accept or refuse the file.
+    int openTimeoutMs = 5000;
+};
+
+class MpvDevice {
+  public:
+    // Creates the libmpv instance; nullptr if libmpv cannot be started.
+    static std::unique_ptr<MpvDevice> create(const MpvOptions& options);
+    ~MpvDevice();
+
+    bool isOpen() const { return state_ != State::Closed; }
+
+    // Loads a local file (absolute UTF-8 path), stopped at its start. Waits at most
+    // `timeoutMs` for libmpv's verdict; a file without an audio stream is refused.
+    int load(const std::string& path, int timeoutMs);
+    void unload();
+
+    int play();
+    int playFrom(int ms);
+    int stop();
+    int seekToStart();
+    int positionMs(long long& ms);
+    int lengthMs(long long& ms);
+    // Channel volume 0..1000, applied as a linear gain.
+    int setVolume(bool right, int value);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    // AtStart: rewound, answers 0. Paused: stopped where it was, answers that spot.
+    // Playing: running, or standing at the end once libmpv reached it.
+    enum class State { Closed, AtStart, Paused, Playing };
+
+    explicit MpvDevice(mpv_handle* handle);
+    void drainEvents();
+    bool setFlag(const char* name, bool value);
+    bool seekTo(double seconds);
+    bool atEnd();
+    double durationSeconds();
+    long long playingPositionMs();
+    void restartClock(long long fromMs);
+    int applyVolume();
+
+    struct Destroy {
+        void operator()(mpv_handle* handle) const;
+    };
+    std::unique_ptr<mpv_handle, Destroy> handle_;
+    State state_ = State::Closed;
+    long long pausedMs_ = 0;
+    // The position estimate: the last time-pos libmpv reported, when it changed, and
+    // the highest answer given since the last jump (answers never run backwards).
+    double lastTimePos_ = 0;
+    long long anchorMs_ = 0;
+    Clock::time_point anchorTime_;
+    long long floorMs_ = 0;
+    int left_ = 1000;
+    int right_ = 1000;
+    std::string appliedChain_; // the audio filter libmpv runs now; "" = none
+};
+
+} // namespace mci
