@@ -1,6 +1,7 @@
 // The picture decoders on small pictures made here: Qt writes the BMP, JPEG and PNG,
 // giflib the GIF. Damaged and foreign bytes must give a null image, never a crash.
 
+#include "platform/picture/gif_writer.h"
 #include "platform/picture/picture.h"
 
 #include <QBuffer>
@@ -36,47 +37,6 @@ Bytes written(const QImage& image, const char* format) {
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format)) << format;
     return Bytes(data.begin(), data.end());
-}
-
-int writeToBytes(GifFileType* gif, const GifByteType* data, int count) {
-    auto* out = static_cast<Bytes*>(gif->UserData);
-    out->insert(out->end(), data, data + count);
-    return count;
-}
-
-struct GifFrame {
-    int left, top, width, height;
-    std::vector<GifByteType> indexes; // row by row
-    int transparent = NO_TRANSPARENT_COLOR;
-};
-
-// A GIF with a 4-colour global map (black, red, green, blue) and the given frames.
-Bytes gifFile(int width, int height, const std::vector<GifFrame>& frames) {
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, writeToBytes, &error);
-    EXPECT_NE(gif, nullptr);
-    GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifSetGifVersion(gif, true);
-    EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map), GIF_OK);
-    for (const GifFrame& frame : frames) {
-        GraphicsControlBlock control{};
-        control.TransparentColor = frame.transparent;
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
-        EXPECT_EQ(
-            EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr),
-            GIF_OK);
-        for (int y = 0; y < frame.height; ++y) {
-            auto* row = const_cast<GifByteType*>(frame.indexes.data() + y * frame.width);
-            EXPECT_EQ(EGifPutLine(gif, row, frame.width), GIF_OK);
-        }
-    }
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
 }
 
 Bytes sampleGif() {

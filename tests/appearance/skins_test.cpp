@@ -1,0 +1,200 @@
+// Picture skins: the skin label's handler with scripted dialogs, the default-skin file
+// beside the executable, and the start-up step that shows it.
+
+#include "appearance/skins.h"
+#include "platform/picture/gif_writer.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+#include "shell/qt_text.h"
+#include "support/scripted_dialogs.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Left half red, right half blue, in whole 16-pixel blocks (JPEG keeps them clean).
+QImage halves() {
+    QImage image(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.setPixel(x, y, x < 16 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    return image;
+}
+
+Bytes written(const char* format) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    halves().save(&buffer, format);
+    return Bytes(data.begin(), data.end());
+}
+
+Bytes halvesGif() {
+    std::vector<GifByteType> indexes;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            indexes.push_back(x < 16 ? 1 : 3);
+    return gifFile(32, 32, {{0, 0, 32, 32, indexes}});
+}
+
+// What the window itself draws, without its controls.
+QImage drawn(Form& form) {
+    QImage image(form.size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    form.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 40;
+}
+
+// The picture fills the window: red on the left, blue on the right, corner to corner.
+void expectHalvesFill(Form& form) {
+    QImage image = drawn(form);
+    int w = image.width(), h = image.height();
+    EXPECT_TRUE(near(image.pixel(2, 2), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(image.pixel(w / 4, h - 3), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(image.pixel(w - 3, 2), qRgb(0, 0, 255)));
+    EXPECT_TRUE(near(image.pixel(w * 3 / 4, h - 3), qRgb(0, 0, 255)));
+}
+
+const Text kQuestion = "皮肤设置完成，是否设置为默认皮肤？";
+
+class SkinsTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        registerAppearanceHandlers();
+        LoadForm(FormId::Main, nullptr, false);
+    }
+    void SetUp() override {
+        std::filesystem::remove(fsPath(defaultSkin));
+        mainForm().setBackgroundPicture({});
+    }
+    void TearDown() override {
+        CloseForm(FormId::Lyrics);
+        QCoreApplication::processEvents();
+        std::filesystem::remove(fsPath(defaultSkin));
+    }
+
+    // A file in the scratch folder; its path as the program spells it.
+    Text file(const char* name, const Bytes& bytes) {
+        Text path = fromQt(folder.path()) + "/" + name;
+        EXPECT_TRUE(WriteWholeFile(path, bytes));
+        return path;
+    }
+    void choose(const Text& path, int answer) {
+        dialogs.double_.fileAnswers.push_back(path);
+        dialogs.double_.messageAnswers.push_back(answer);
+        raiseEvent(FormId::Main, "换肤标签", Event::MousePressed);
+    }
+
+    const Text defaultSkin = ProgramDirectory() + "/Tovrik图片";
+    QTemporaryDir folder;
+    ScopedDialogs dialogs;
+};
+
+TEST_F(SkinsTest, EachKindOfPictureBecomesTheBackgroundAndOnYesTheDefault) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    for (const Case& c : {Case{"a.bmp", written("BMP")}, Case{"b.jpg", written("JPG")},
+                          Case{"c.gif", halvesGif()}, Case{"d.png", written("PNG")}}) {
+        SCOPED_TRACE(c.name);
+        choose(file(c.name, c.bytes), ID_YES);
+        EXPECT_EQ(mainForm().backgroundPicture(), c.bytes);
+        expectHalvesFill(mainForm());
+        EXPECT_EQ(ReadWholeFile(defaultSkin), c.bytes) << "byte for byte";
+        // The next start shows it.
+        mainForm().setBackgroundPicture({});
+        showDefaultSkin();
+        EXPECT_EQ(mainForm().backgroundPicture(), c.bytes);
+        expectHalvesFill(mainForm());
+    }
+    const ScriptedDialogs& seen = dialogs.double_;
+    ASSERT_EQ(seen.titles.size(), 4u);
+    EXPECT_EQ(seen.titles[0], "打开图片文件");
+    EXPECT_EQ(seen.filters[0], "图片文件（*.bmp；*.jpg；*.gif）|*.bmp;*.jpg;*.gif");
+    ASSERT_EQ(seen.messages.size(), 4u);
+    EXPECT_EQ(seen.messages[0], (ScriptedDialogs::Message{kQuestion, MB_YESNO, "询问："}));
+}
+
+TEST_F(SkinsTest, AnsweringNoKeepsTheSkinForThisRunOnly) {
+    Bytes earlier = written("BMP");
+    ASSERT_TRUE(WriteWholeFile(defaultSkin, earlier));
+    Bytes png = written("PNG");
+    choose(file("new.png", png), ID_NO);
+    EXPECT_EQ(mainForm().backgroundPicture(), png);
+    EXPECT_EQ(ReadWholeFile(defaultSkin), earlier) << "the earlier default stays";
+    std::filesystem::remove(fsPath(defaultSkin));
+    choose(file("new.png", png), ID_NO);
+    EXPECT_FALSE(FileExists(defaultSkin)) << "nothing written";
+}
+
+TEST_F(SkinsTest, CancellingTheDialogChangesNothing) {
+    Bytes bmp = written("BMP");
+    mainForm().setBackgroundPicture(bmp);
+    raiseEvent(FormId::Main, "换肤标签", Event::MousePressed); // no answer: cancel
+    EXPECT_EQ(mainForm().backgroundPicture(), bmp);
+    EXPECT_TRUE(dialogs.double_.messages.empty());
+    EXPECT_FALSE(FileExists(defaultSkin));
+}
+
+TEST_F(SkinsTest, TheLyricsWindowChangesOnlyWhenItExists) {
+    Bytes png = written("PNG");
+    choose(file("a.png", png), ID_NO);
+    EXPECT_FALSE(FormExists(FormId::Lyrics));
+    LoadForm(FormId::Lyrics, &mainForm(), false);
+    ASSERT_NE(lyricsForm(), nullptr);
+    lyricsForm()->setBackgroundPicture({});
+    Bytes gif = halvesGif();
+    choose(file("b.gif", gif), ID_NO);
+    EXPECT_EQ(mainForm().backgroundPicture(), gif);
+    EXPECT_EQ(lyricsForm()->backgroundPicture(), gif);
+    expectHalvesFill(*lyricsForm());
+}
+
+TEST_F(SkinsTest, AFileThatIsNoPictureIsStillSetAndCopiedButShowsTheFormsBackground) {
+    QImage plain = drawn(mainForm());
+    std::string words = "这不是图片 - just some text\r\n";
+    Bytes text(words.begin(), words.end());
+    choose(file("notes.jpg", text), ID_YES);
+    EXPECT_EQ(mainForm().backgroundPicture(), text);
+    EXPECT_EQ(drawn(mainForm()), plain);
+    EXPECT_EQ(ReadWholeFile(defaultSkin), text);
+}
+
+TEST_F(SkinsTest, WithoutADefaultSkinFileTheFormsBackgroundStays) {
+    showDefaultSkin();
+    EXPECT_TRUE(mainForm().backgroundPicture().empty());
+}
+
+TEST_F(SkinsTest, APictureGoneBeforeTheAnswerLeavesTheDefaultAlone) {
+    Bytes earlier = written("BMP");
+    ASSERT_TRUE(WriteWholeFile(defaultSkin, earlier));
+    Text path = file("brief.png", written("PNG"));
+    // The question is the moment the file disappears.
+    struct RemovingDialogs : ScriptedDialogs {
+        Text doomed;
+        int showMessage(const Text& content, int style, const Text& title, QWidget* w) override {
+            std::filesystem::remove(fsPath(doomed));
+            ScriptedDialogs::showMessage(content, style, title, w);
+            return ID_YES;
+        }
+    } removing;
+    removing.doomed = path;
+    removing.fileAnswers.push_back(path);
+    setDialogs(&removing);
+    raiseEvent(FormId::Main, "换肤标签", Event::MousePressed);
+    setDialogs(&dialogs.double_);
+    EXPECT_EQ(removing.messages.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(defaultSkin), earlier);
+}
+
+} // namespace
