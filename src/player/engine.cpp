@@ -1,0 +1,14 @@
+#include "player/media_player.h"
+
+#include "platform/mci/mpv_mci.h"
+
+mci::Mci& realMci() {
+    static mci::MpvMci mci;
+    return mci;
+}
+
+MediaPlayer& mediaPlayer() {
+    // The layer is made first, so it is destroyed after the player has closed its song.
+    static MediaPlayer player(realMci());
+    return player;
+}

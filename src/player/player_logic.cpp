@@ -1,0 +1,60 @@
+#include "player/player_logic.h"
+
+Text timeText(int seconds) {
+    const auto twoDigits = [](int value) {
+        return value < 10 ? "0" + ToText(value) : ToText(value);
+    };
+    return twoDigits(seconds / 60) + ":" + twoDigits(seconds % 60);
+}
+
+Text rotateTitle(const Text& title) {
+    if (title.empty())
+        return title;
+    const std::size_t lead = static_cast<unsigned char>(title[0]) <= 0x80 ? 1 : 2;
+    if (title.size() < lead)
+        return title;
+    return title.substr(lead) + title.substr(0, lead);
+}
+
+SongEnd songAfterEnd(PlayMode mode, int currentSong, int count,
+                     const std::function<int(int, int)>& pickRandom) {
+    switch (mode) {
+    case PlayMode::SingleLoop:
+        if (currentSong >= 1 && currentSong <= count)
+            return {currentSong, currentSong};
+        return {currentSong, 0};
+    case PlayMode::ListLoop:
+        if (currentSong >= count)
+            currentSong = 0; // after the last song comes the first
+        return {currentSong, currentSong + 1};
+    case PlayMode::Sequential:
+        if (currentSong >= count)
+            return {currentSong, 0};
+        return {currentSong, currentSong + 1};
+    case PlayMode::Random:
+        if (count < 1)
+            return {currentSong, 0};
+        return {currentSong, pickRandom(1, count)};
+    case PlayMode::None:
+        break;
+    }
+    return {currentSong, 0};
+}
+
+bool isDroppedSong(const Text& text) {
+    const Text ending = TextRight(text, 3);
+    return ending == "mp3" || ending == "MP3";
+}
+
+SongDeletion afterDeletingSong(int deleted, int currentSong) {
+    if (deleted < currentSong)
+        return {currentSong - 1, false};
+    if (deleted == currentSong)
+        return {0, true};
+    return {currentSong, false};
+}
+
+Text displayName(const Text& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == Text::npos ? path : path.substr(slash + 1);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The player's decisions that need no window: time texts, the title marquee, the next
+// song after a song end, what a drop accepts and what a deletion does to the current
+// song.
+
+#include "shell/text.h"
+
+#include <functional>
+
+// Minutes and seconds, each of at least two digits: 65 -> "01:05", 6000 -> "100:00".
+Text timeText(int seconds);
+
+// The title moved one character to the left, its first character going to the end:
+// one byte when the first byte is at most 0x80, else the two bytes of a GBK character.
+// A title too short to rotate comes back as it is.
+Text rotateTitle(const Text& title);
+
+// What follows the end of a song: the current song from then on, and the song to
+// start (0 = none).
+enum class PlayMode { None, SingleLoop, ListLoop, Sequential, Random };
+struct SongEnd {
+    int currentSong;
+    int next;
+};
+// `pickRandom(1, count)` chooses under PlayMode::Random.
+SongEnd songAfterEnd(PlayMode mode, int currentSong, int count,
+                     const std::function<int(int, int)>& pickRandom);
+
+// A drop is taken as a song only when its last three characters are "mp3" or "MP3".
+bool isDroppedSong(const Text& text);
+
+// Deleting playlist entry `deleted` (1-based) while `currentSong` is current.
+struct SongDeletion {
+    int currentSong;
+    bool stopPlayback; // the current song itself was deleted
+};
+SongDeletion afterDeletingSong(int deleted, int currentSong);
+
+// What the playlist shows for a path: the part after the last "/".
+Text displayName(const Text& path);

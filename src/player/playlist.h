@@ -1,0 +1,26 @@
+#pragma once
+// The playlist: g_songPaths and g_lyricLinks (shell/globals.h), mirrored row by row in
+// the list box 列表框1, and kept in the list file beside the executable.
+
+#include "shell/text.h"
+
+// Appends a song; without keepLink the song gets no linked lyric file (" ").
+void addSong(const Text& path, const Text& link, bool keepLink);
+// Writes the whole playlist to the list file, replacing it atomically.
+void saveList();
+// Replaces the playlist by the list file's songs. A missing or empty file changes
+// nothing; a file of another kind is reported and changes nothing.
+void loadList();
+// A dropped file (or a command-line argument): an MP3 is added and played at once.
+void addDroppedFile(const Text& text);
+
+// "Tovrik播放列表" in the program's folder, unless another path was set (tests keep
+// their list files apart with it; "" goes back to the program's folder).
+Text listFilePath();
+void setListFilePath(const Text& path);
+
+// The commands of the 添加 and 删除 menus.
+void addFiles();
+void addFolder();
+void deleteSelectedSong();
+void deleteAllSongs();

@@ -1,0 +1,116 @@
+#include "player/transport.h"
+
+#include "player/media_player.h"
+#include "shell/dialogs.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+
+#include <filesystem>
+
+namespace {
+
+std::function<void()> lyricSearchStarter;
+
+// The path as it is: a name holding "*" or "?" is not a pattern here.
+bool songFileExists(const Text& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(fsPath(path), error);
+}
+
+// Moves the seek bar without its change handler taking it for the user's seek.
+void moveSeekBar(int seconds) {
+    g_progressUpdating = 1;
+    mainForm().歌曲进度条->setValue(seconds);
+    g_progressUpdating = 0;
+}
+
+} // namespace
+
+void setLyricSearchStarter(std::function<void()> starter) {
+    lyricSearchStarter = std::move(starter);
+}
+
+void playSong(int index) {
+    if (index < 1 || index > g_songPaths.count())
+        return;
+    MainForm& form = mainForm();
+    const int volume = form.音量大小->value();
+    if (!songFileExists(g_songPaths[index])) {
+        ShowMessage("歌曲文件已经不存在！");
+        return;
+    }
+    MediaPlayer& player = mediaPlayer();
+    player.open(g_songPaths[index]);
+    player.play(-1);
+    form.时钟1->setInterval(500);
+    player.setVolume(volume, volume);
+    moveSeekBar(0);
+    g_currentSong = index;
+    form.列表框1->setSelection(index - 1);
+    setCaption(form.歌曲名标签, ListItemText(form.列表框1, index - 1));
+    form.setTitle("Tovrik自动喊话 - " + caption(form.歌曲名标签) + " ");
+    const int length = player.lengthSeconds();
+    form.歌曲进度条->setMaximum(length);
+    setCaption(form.总时间标签, timeText(length));
+    if (lyricSearchStarter)
+        lyricSearchStarter();
+}
+
+PlayMode checkedPlayMode() {
+    const MainForm& form = mainForm();
+    if (form.单曲循环->isChecked())
+        return PlayMode::SingleLoop;
+    if (form.列表循环->isChecked())
+        return PlayMode::ListLoop;
+    if (form.顺序播放->isChecked())
+        return PlayMode::Sequential;
+    if (form.随机播放->isChecked())
+        return PlayMode::Random;
+    return PlayMode::None;
+}
+
+void songEnded() {
+    MainForm& form = mainForm();
+    form.时钟1->setInterval(0);
+    form.setTitle("Kelvo喊话助手");
+    if (LyricsForm* lyrics = lyricsForm())
+        lyrics->时钟1->setInterval(0);
+    const SongEnd end =
+        songAfterEnd(checkedPlayMode(), g_currentSong, g_songPaths.count(), [](int low, int high) {
+            SeedRandom();
+            return RandomNumber(low, high);
+        });
+    g_currentSong = end.currentSong;
+    if (end.next > 0)
+        playSong(end.next);
+}
+
+void playClicked() {
+    mediaPlayer().play(-1);
+}
+
+void stopClicked() {
+    mediaPlayer().stop();
+}
+
+void previousClicked() {
+    playSong(g_currentSong - 1);
+}
+
+void nextClicked() {
+    playSong(g_currentSong + 1);
+}
+
+void playlistActivated() {
+    playSong(mainForm().列表框1->selection() + 1);
+}
+
+void seekBarMoved() {
+    if (g_progressUpdating == 1 || g_currentSong <= 0)
+        return;
+    MainForm& form = mainForm();
+    mediaPlayer().play(form.歌曲进度条->value() * 1000);
+    form.时钟1->setInterval(500);
+    form.setTitle("KelvoTovrik喊话 - " + caption(form.歌曲名标签) + " ");
+}

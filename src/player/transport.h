@@ -1,0 +1,26 @@
+#pragma once
+// Starting songs and the transport controls of the main window.
+
+#include "player/player_logic.h"
+
+#include <functional>
+
+// Starts playlist entry `index` (1-based); an index outside the playlist does nothing.
+void playSong(int index);
+// The end of the current song: stops following it and starts the next one by the
+// checked play mode.
+void songEnded();
+// The lyric search that every song start sets off (the lyrics subsystem installs it;
+// it must return at once and do its work on a thread of its own).
+void setLyricSearchStarter(std::function<void()> starter);
+
+// The checked item of the 模式 menu, looked at in menu order.
+PlayMode checkedPlayMode();
+
+// The transport handlers.
+void playClicked();
+void stopClicked();
+void previousClicked();
+void nextClicked();
+void playlistActivated(); // double-click, or Enter, on 列表框1
+void seekBarMoved();
