@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 
 void X11Input::CloseDisplay::operator()(Display* display) const {
     XCloseDisplay(display);
@@ -40,6 +41,11 @@ ScreenPoint X11Input::screenSize() {
 void X11Input::placePointer(int x, int y) {
     if (!display_)
         return;
+    // The protocol carries 16-bit coordinates: a far-off position would wrap round to
+    // somewhere on the desktop, so keep it on the desktop here, as the server would.
+    const ScreenPoint desktop = screenSize();
+    x = std::clamp(x, 0, desktop.x - 1);
+    y = std::clamp(y, 0, desktop.y - 1);
     Display* display = display_.get();
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
     XSync(display, False);
