@@ -3,6 +3,7 @@
 // property access that handlers use on every control. Every control carries its form
 // name as objectName and raises its events through raiseEvent (shell/events.h).
 
+#include "shell/events.h"
 #include "shell/text.h"
 
 #include <QLabel>
@@ -10,6 +11,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+// Raises `event` for the control on its window, by the control's name.
+void raiseControlEvent(QWidget* control, Event event, const EventArgs& args);
+bool controlHasHandler(QWidget* control, Event event);
 
 // Caption of a label, button, group box or check box; content of an edit box.
 Text caption(const QWidget* control);

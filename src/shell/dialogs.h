@@ -10,8 +10,15 @@ class QWidget;
 
 // Message box styles and results, as the handlers use them.
 enum MessageStyle { MB_OK = 0, MB_YESNO = 4, MB_EXCLAMATION = 48 };
-enum MessageResult { ID_OK = 0, ID_CANCEL = 1, ID_ABORT = 2, ID_RETRY = 3, ID_IGNORE = 4,
-                     ID_YES = 5, ID_NO = 6 };
+enum MessageResult {
+    ID_OK = 0,
+    ID_CANCEL = 1,
+    ID_ABORT = 2,
+    ID_RETRY = 3,
+    ID_IGNORE = 4,
+    ID_YES = 5,
+    ID_NO = 6
+};
 
 class Dialogs {
   public:

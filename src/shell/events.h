@@ -28,6 +28,7 @@ struct EventArgs {
 
 using Handler = std::function<void(const EventArgs&)>;
 
-// `control` is the control's name, "" for the window itself.
+// `control` is the control's name, "" for the window itself. An empty handler unbinds.
 void bindEvent(FormId form, const Text& control, Event event, Handler handler);
 void raiseEvent(FormId form, const Text& control, Event event, const EventArgs& args = {});
+bool hasHandler(FormId form, const Text& control, Event event);

@@ -42,7 +42,12 @@ class Form : public QWidget {
     int outerWidth() const;
     int outerHeight() const;
 
+  signals:
+    // The window has closed; it is destroyed soon after and no longer counts as existing.
+    void closed();
+
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -115,9 +120,6 @@ class LyricsForm : public Form {
     TransparentLabel *没有找到, *标签;
     FormTimer* 时钟1;
     CommonDialog 通用对话框1;
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
 };
 
 class LyricSettingsForm : public Form {

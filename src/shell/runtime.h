@@ -13,7 +13,7 @@ void Delay(int ms);
 
 // The clock Delay reads; nullptr restores the real one.
 void setClock(Clock* clock);
-Clock& clock();
+Clock& tickClock();
 
 // Starts `routine` on a new detached thread; false if the thread could not be started.
 bool StartThread(std::function<void()> routine);
@@ -27,5 +27,7 @@ void endProgram();
 bool programEnding();
 // The clean-up routine, registered by start-up; run once by endProgram.
 void setCleanup(std::function<void()> cleanup);
-// How the process finally ends; tests replace it to observe the end.
+// How the process finally ends; tests replace it to observe the end, and
+// resetProgramEnd() lets the next test run as if the program had not ended.
 void setTerminator(std::function<void()> terminate);
+void resetProgramEnd();

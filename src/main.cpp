@@ -1,0 +1,28 @@
+// Program entry: the application object on the X11 platform, then start-up.
+
+#include "shell/files.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <cfenv>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    std::fesetenv(FE_DFL_ENV);
+    // Docking and input simulation need global screen coordinates: X11, also through
+    // XWayland under a Wayland session.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (std::string_view(std::getenv("QT_QPA_PLATFORM")) == "xcb" && !std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "tovrik: no X display (DISPLAY is not set); start it on a desktop, "
+                             "or headless with: xvfb-run -a tovrik\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    // The media library refuses to start under a locale whose decimal point is not ".".
+    std::setlocale(LC_NUMERIC, "C");
+    SetCommandLine(argc, argv);
+    return runProgram();
+}

@@ -1,0 +1,175 @@
+#include "shell/controls.h"
+
+#include "shell/dialogs.h"
+#include "shell/forms.h"
+#include "shell/qt_text.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace {
+
+// Non-editable captions keep the program's bytes exactly as written (a caption may hold
+// CR LF line breaks, which the widget shows as plain line breaks).
+const char* const kCaptionProperty = "tovrikCaption";
+
+QString displayText(const Text& text) {
+    return toQt(text).replace(u"\r\n"_qs, u"\n"_qs);
+}
+
+} // namespace
+
+void raiseControlEvent(QWidget* control, Event event, const EventArgs& args) {
+    if (auto* form = qobject_cast<Form*>(control->window()))
+        raiseEvent(form->id(), fromQt(control->objectName()), event, args);
+}
+
+bool controlHasHandler(QWidget* control, Event event) {
+    auto* form = qobject_cast<Form*>(control->window());
+    return form && hasHandler(form->id(), fromQt(control->objectName()), event);
+}
+
+Text caption(const QWidget* control) {
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return fromQt(edit->text());
+    QVariant stored = control->property(kCaptionProperty);
+    if (stored.isValid())
+        return stored.toByteArray().toStdString();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return fromQt(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return fromQt(button->text());
+    if (auto* group = qobject_cast<const QGroupBox*>(control))
+        return fromQt(group->title());
+    return {};
+}
+
+void setCaption(QWidget* control, const Text& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(toQt(text));
+        return;
+    }
+    control->setProperty(kCaptionProperty, QByteArray::fromStdString(text));
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(displayText(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(displayText(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(control))
+        group->setTitle(displayText(text));
+}
+
+QColor toQColor(int rgb) {
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+int fromQColor(const QColor& colour) {
+    return colour.red() | colour.green() << 8 | colour.blue() << 16;
+}
+
+TransparentLabel::TransparentLabel(QWidget* parent) : QLabel(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setTextColour(0);
+}
+
+void TransparentLabel::setTextColour(int rgb) {
+    textColour_ = rgb & 0xFFFFFF;
+    setStyleSheet(
+        u"QLabel { background: transparent; color: %1; }"_qs.arg(toQColor(textColour_).name()));
+}
+
+void TransparentLabel::mousePressEvent(QMouseEvent* event) {
+    // A label without a handler lets the press through, so the window can be dragged.
+    if (event->button() == Qt::LeftButton && controlHasHandler(this, Event::MousePressed)) {
+        event->accept();
+        raiseControlEvent(this, Event::MousePressed, {});
+        return;
+    }
+    event->ignore();
+}
+
+PictureButton::PictureButton(QWidget* parent, Picture picture) : QToolButton(parent) {
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setIcon(style()->standardIcon(picture == Picture::Close ? QStyle::SP_TitleBarCloseButton
+                                                            : QStyle::SP_TitleBarMinButton));
+    connect(this, &QToolButton::clicked, this,
+            [this] { raiseControlEvent(this, Event::Click, {}); });
+}
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this] { raiseControlEvent(this, Event::DoubleClick, {}); });
+}
+
+int ListBox::selection() const {
+    const auto selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.constFirst());
+}
+
+void ListBox::setSelection(int rowIndex) {
+    if (rowIndex < 0 || rowIndex >= count()) {
+        clearSelection();
+        return;
+    }
+    setCurrentRow(rowIndex, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore(); // Esc belongs to the window
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QListWidget::keyPressEvent(event);
+    if (enter)
+        raiseControlEvent(this, Event::KeyTyped, {13, {}});
+    else if (!event->text().isEmpty())
+        raiseControlEvent(this, Event::KeyTyped, {event->text().at(0).unicode(), {}});
+}
+
+ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent) {
+    setColour(0);
+    connect(this, &QPushButton::clicked, this, [this] {
+        QColor chosen = QColorDialog::getColor(toQColor(colour_), window());
+        if (chosen.isValid())
+            setColour(fromQColor(chosen));
+    });
+}
+
+void ColourPicker::setColour(int rgb) {
+    colour_ = rgb & 0xFFFFFF;
+    setStyleSheet(u"QPushButton { background: %1; border: 1px solid gray; }"_qs.arg(
+        toQColor(colour_).name()));
+}
+
+FormTimer::FormTimer(QWidget* form, const char* name) : QObject(form) {
+    setObjectName(toQt(name));
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this, form] {
+        if (auto* f = qobject_cast<Form*>(form))
+            raiseEvent(f->id(), fromQt(objectName()), Event::Tick);
+    });
+}
+
+void FormTimer::setInterval(int ms) {
+    interval_ = ms > 0 ? ms : 0;
+    if (interval_ == 0)
+        timer_.stop();
+    else
+        timer_.start(interval_);
+}
+
+bool OpenFileDialog(CommonDialog& dialog, QWidget* owner) {
+    Text chosen = dialogs().openFile(dialog.title, dialog.filter, owner);
+    if (chosen.empty())
+        return false;
+    dialog.fileName = chosen;
+    return true;
+}

@@ -1,0 +1,95 @@
+#include "shell/dialogs.h"
+
+#include "shell/qt_text.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace {
+
+class QtDialogs : public Dialogs {
+  public:
+    int showMessage(const Text& content, int style, const Text& title, QWidget* owner) override {
+        QMessageBox box(owner);
+        box.setWindowTitle(toQt(title));
+        box.setText(toQt(content));
+        box.setIcon((style & 0xF0) == MB_EXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
+        if ((style & 0x0F) == MB_YESNO)
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        else
+            box.setStandardButtons(QMessageBox::Ok);
+        box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return ID_YES;
+        case QMessageBox::No:
+            return ID_NO;
+        default:
+            return ID_OK;
+        }
+    }
+
+    Text openFile(const Text& title, const Text& filter, QWidget* owner) override {
+        QFileDialog dialog(owner, toQt(title));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(qtNameFilters(filter));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return fromQt(dialog.selectedFiles().constFirst());
+    }
+
+    Array<Text> openFiles(const Text& title, const Text& filter, QWidget* owner) override {
+        QFileDialog dialog(owner, toQt(title));
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setOption(QFileDialog::ReadOnly);
+        dialog.setNameFilters(qtNameFilters(filter));
+        Array<Text> chosen;
+        if (dialog.exec() == QDialog::Accepted)
+            for (const QString& path : dialog.selectedFiles())
+                chosen.add(fromQt(path));
+        return chosen;
+    }
+
+    Text browseFolder(const Text& title, QWidget* owner) override {
+        return fromQt(QFileDialog::getExistingDirectory(
+            owner ? owner : QApplication::activeWindow(), toQt(title)));
+    }
+};
+
+QtDialogs qtDialogs;
+Dialogs* current = &qtDialogs;
+
+} // namespace
+
+Dialogs& dialogs() {
+    return *current;
+}
+void setDialogs(Dialogs* d) {
+    current = d ? d : &qtDialogs;
+}
+
+int ShowMessage(const Text& content, int style, const Text& title, QWidget* owner) {
+    return dialogs().showMessage(content, style, title, owner);
+}
+
+Array<Text> OpenFilesDialog(const Text& filter, const Text& title, QWidget* owner) {
+    return dialogs().openFiles(title, filter, owner);
+}
+
+Text BrowseFolder(const Text& title, QWidget* owner) {
+    return dialogs().browseFolder(title, owner);
+}
+
+QStringList qtNameFilters(const Text& filter) {
+    const QStringList parts = toQt(filter).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            continue;
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        filters << parts[i] + u" ("_qs + patterns.join(u' ') + u')';
+    }
+    return filters;
+}

@@ -1,0 +1,450 @@
+#include "shell/forms.h"
+
+#include "shell/qt_text.h"
+#include "shell/runtime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+std::function<QImage(const Bytes&)> pictureDecoder = [](const Bytes& bytes) {
+    QImage image;
+    image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+    return image;
+};
+
+MainForm* theMainForm = nullptr;
+QPointer<LyricsForm> theLyricsForm;
+QPointer<LyricSettingsForm> theLyricSettingsForm;
+
+// Names a control, places it in its parent and gives it its initial caption.
+template <class W>
+W* place(W* control, const char* name, int left, int top, int width, int height,
+         const Text& text = {}) {
+    control->setObjectName(toQt(name));
+    control->setGeometry(left, top, width, height);
+    if (!text.empty())
+        setCaption(control, text);
+    return control;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int l, int t, int w, int h,
+                    const Text& text) {
+    auto* b = place(new QPushButton(parent), name, l, t, w, h, text);
+    QObject::connect(b, &QPushButton::clicked, b, [b] { raiseControlEvent(b, Event::Click, {}); });
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
+    auto* lab = place(new QLabel(parent), name, l, t, w, h, text);
+    lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lab->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return lab;
+}
+
+TransparentLabel* tlabel(QWidget* parent, const char* name, int l, int t, int w, int h,
+                         const Text& text = {}) {
+    auto* lab = place(new TransparentLabel(parent), name, l, t, w, h, text);
+    lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return lab;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
+    return place(new QLineEdit(parent), name, l, t, w, h, text);
+}
+
+QSlider* slider(QWidget* parent, const char* name, int l, int t, int w, int h, int position) {
+    auto* s = place(new QSlider(Qt::Horizontal, parent), name, l, t, w, h);
+    s->setRange(0, 100);
+    s->setValue(position);
+    QObject::connect(s, &QSlider::valueChanged, s,
+                     [s] { raiseControlEvent(s, Event::PositionChanged, {}); });
+    return s;
+}
+
+QGroupBox* group(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
+    return place(new QGroupBox(parent), name, l, t, w, h, text);
+}
+
+QAction* menuItem(QMenu* menu, const Text& text, bool checkable = false) {
+    QAction* action = menu->addAction(toQt(text));
+    action->setObjectName(toQt(text));
+    action->setCheckable(checkable);
+    QObject::connect(action, &QAction::triggered, action,
+                     [text] { raiseEvent(FormId::Main, text, Event::Selected); });
+    return action;
+}
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+} // namespace
+
+void setPictureDecoder(std::function<QImage(const Bytes&)> decoder) {
+    pictureDecoder = std::move(decoder);
+}
+
+Form::Form(FormId id, QWidget* owner, int width, int height) : QWidget(owner), id_(id) {
+    resize(width, height);
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    // Esc closes the window, as its close control does; controls pass Esc up to here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Form::setTitle(const Text& title) {
+    title_ = title;
+    setWindowTitle(toQt(title));
+}
+
+void Form::setBackgroundPicture(const Bytes& bytes) {
+    picture_ = bytes;
+    image_ = bytes.empty() ? QImage() : pictureDecoder(bytes);
+    update();
+}
+
+int Form::state() const {
+    return isMinimized() ? 2 : 0;
+}
+
+void Form::setState(int state) {
+    if (state == 2)
+        showMinimized();
+    else
+        showNormal();
+}
+
+int Form::left() const {
+    return frameGeometry().x();
+}
+int Form::top() const {
+    return frameGeometry().y();
+}
+int Form::outerWidth() const {
+    return frameGeometry().width();
+}
+int Form::outerHeight() const {
+    return frameGeometry().height();
+}
+
+void Form::paintEvent(QPaintEvent*) {
+    if (image_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), image_);
+}
+
+void Form::mousePressEvent(QMouseEvent* event) {
+    // The window can be dragged by pressing anywhere on it, not only on a title bar.
+    if (draggable_ && event->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void Form::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    raiseEvent(id_, {}, Event::PositionChanged);
+}
+
+MainForm::MainForm() : Form(FormId::Main, nullptr, 663, 431) {
+    setObjectName(u"主窗口"_qs);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setTitle("Tovrik自动喊话助手   Linux 版 · 挂机也有好音乐");
+    setDraggable(true);
+
+    标签1 = label(this, "标签1", 8, 8, 296, 24, "Kelvo求生自动挂机喊话软件");
+    分组框1 = group(this, "分组框1", 8, 40, 352, 156, "设置定位");
+    标签2 = label(分组框1, "标签2", 8, 12, 312, 24,
+                  "X数值从小到大即电脑桌面从左到右，Y从小到大即从上到下");
+    标签21 = label(分组框1, "标签21", 16, 45, 88, 20, "开始按钮定位：");
+    测试_x = edit(分组框1, "测试_x", 130, 45, 37, 20, "80");
+    标签3 = label(分组框1, "标签3", 112, 44, 16, 24, "X");
+    测试_y = edit(分组框1, "测试_y", 200, 45, 43, 20, "700");
+    标签4 = label(分组框1, "标签4", 184, 44, 16, 24, "Y");
+    定位1 = button(分组框1, "定位1", 257, 44, 71, 21, "定位测试");
+    标签5 = label(分组框1, "标签5", 16, 84, 88, 24, "退出按钮定位：");
+    测试_a = edit(分组框1, "测试_a", 128, 84, 40, 24, "700");
+    标签6 = label(分组框1, "标签6", 112, 84, 8, 24, "X");
+    测试_b = edit(分组框1, "测试_b", 200, 84, 40, 24, "420");
+    标签7 = label(分组框1, "标签7", 184, 84, 16, 24, "Y");
+    定位2 = button(分组框1, "定位2", 256, 84, 72, 24, "定位测试");
+    标签8 = label(分组框1, "标签8", 16, 116, 80, 24, "确定按钮定位：");
+    qr_c = edit(分组框1, "qr_c", 128, 116, 40, 24, "600");
+    标签9 = label(分组框1, "标签9", 112, 116, 8, 24, "X");
+    qr_d = edit(分组框1, "qr_d", 200, 116, 40, 24, "400");
+    标签10 = label(分组框1, "标签10", 184, 116, 16, 24, "Y");
+    定位3 = button(分组框1, "定位3", 256, 116, 72, 24, "定位测试");
+    // Lies below the group box's height: clipped, never seen, never ticked.
+    点击_鼠标轨迹 =
+        place(new QCheckBox(分组框1), "点击_鼠标轨迹", 263, 229, 101, 24, "启用鼠标轨迹");
+    编辑框1 = edit(this, "编辑框1", 256, 104, 48, 16, "1.0");
+    分组框2 = group(this, "分组框2", 8, 216, 344, 128, "使用说明");
+    标签11 =
+        label(分组框2, "标签11", 8, 16, 328, 104,
+              "自动挂机喊话教程：\r\n\r\n第一步：调试各个按钮的鼠标位置\r\n\r\n"
+              "第二步：选择自己要播放的音乐，先双击播放再按暂停\r\n\r\n第三步：点击按钮 启动软件");
+    标签11->setWordWrap(true);
+    启动 = button(this, "启动", 32, 352, 96, 24, "启动软件");
+    按钮3 = button(this, "按钮3", 248, 352, 88, 24, "官方QQ群");
+    时钟2 = new FormTimer(this, "时钟2");
+    时钟3 = new FormTimer(this, "时钟3");
+
+    隐藏按钮 = place(new PictureButton(this, PictureButton::Picture::Minimise), "隐藏按钮", 593, 0,
+                     25, 18);
+    关闭按钮 =
+        place(new PictureButton(this, PictureButton::Picture::Close), "关闭按钮", 620, 0, 38, 18);
+    换肤标签 = tlabel(this, "换肤标签", 553, 4, 32, 16, "换肤");
+    歌曲名标签 = tlabel(this, "歌曲名标签", 383, 26, 248, 16, "等待播放");
+    时间标签 = tlabel(this, "时间标签", 485, 40, 48, 24, "00:00");
+    总时间标签 = tlabel(this, "总时间标签", 616, 64, 32, 16, "00:00");
+    歌曲进度条 = slider(this, "歌曲进度条", 365, 72, 288, 16, 0);
+    透明标签1 = tlabel(this, "透明标签1", 520, 88, 40, 24, "音量：");
+    音量大小 = slider(this, "音量大小", 560, 94, 88, 16, 30);
+    上一曲按钮 = button(this, "上一曲按钮", 376, 120, 48, 24, "上一曲");
+    播放 = button(this, "播放", 437, 120, 45, 24, "播放");
+    暂停 = button(this, "暂停", 504, 120, 48, 24, "停止");
+    下一曲按钮 = button(this, "下一曲按钮", 567, 117, 45, 27, "下一曲");
+    添加按钮 = button(this, "添加按钮", 370, 160, 70, 30, "添加歌曲");
+    删除按钮 = button(this, "删除按钮", 456, 160, 72, 30, "删除歌曲");
+    模式按钮 = button(this, "模式按钮", 536, 161, 64, 30, "模式选择");
+    歌词标签 = tlabel(this, "歌词标签", 616, 157, 32, 24, "歌词");
+    列表框1 = place(new ListBox(this), "列表框1", 367, 192, 284, 192);
+    时钟1 = new FormTimer(this, "时钟1");
+
+    添加 = new QMenu(toQt("添加"), this);
+    删除 = new QMenu(toQt("删除"), this);
+    模式 = new QMenu(toQt("模式"), this);
+    添加文件 = menuItem(添加, "添加文件");
+    添加文件夹 = menuItem(添加, "添加文件夹");
+    删除选中项目 = menuItem(删除, "删除选中项目");
+    删除所有项目 = menuItem(删除, "删除所有项目");
+    单曲循环 = menuItem(模式, "单曲循环", true);
+    列表循环 = menuItem(模式, "列表循环", true);
+    顺序播放 = menuItem(模式, "顺序播放", true);
+    随机播放 = menuItem(模式, "随机播放", true);
+    顺序播放->setChecked(true);
+
+    connect(关闭按钮, &QToolButton::clicked, this, [] { endProgram(); });
+}
+
+void MainForm::acceptFileDrops() {
+    setAcceptDrops(true);
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    // Closing the main window in any way ends the program at once.
+    event->accept();
+    endProgram();
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainForm::dropEvent(QDropEvent* event) {
+    // One file arrives as its path; several as every path followed by CR LF.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    Text dropped;
+    for (const QUrl& url : urls) {
+        dropped += fromQt(url.toLocalFile());
+        if (urls.size() > 1)
+            dropped += "\r\n";
+    }
+    event->acceptProposedAction();
+    raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, dropped});
+}
+
+LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
+    setObjectName(u"歌词窗口"_qs);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setDraggable(true);
+
+    关联按钮 = button(this, "关联按钮", 7, 35, 64, 24, "关联歌词");
+    设置按钮 = button(this, "设置按钮", 79, 35, 48, 24, "设置");
+    关于按钮 = button(this, "关于按钮", 136, 35, 48, 24, "关于");
+    标题标签 = tlabel(this, "标题标签", 42, 2, 48, 24, "歌词");
+    关闭按钮 =
+        place(new PictureButton(this, PictureButton::Picture::Close), "关闭按钮", 260, -1, 38, 18);
+    static const int tops[] = {83, 108, 133, 158, 183, 208, 233, 258, 283, 308, 341};
+    for (int i = 1; i <= 11; ++i) {
+        Text name = "透明标签" + std::to_string(i);
+        透明标签[i] = tlabel(this, name.c_str(), 6, tops[i - 1], 280, 25);
+    }
+    没有找到 = tlabel(this, "没有找到", 73, 173, 128, 40, "没有找到歌词\r\n单击这里匹配歌词");
+    没有找到->hide();
+    标签 = tlabel(this, "标签", 83, 193, 104, 24, "Sorvel音乐播放器");
+    时钟1 = new FormTimer(this, "时钟1");
+
+    connect(关闭按钮, &QToolButton::clicked, this, &QWidget::close);
+}
+
+LyricSettingsForm::LyricSettingsForm(QWidget* owner)
+    : Form(FormId::LyricSettings, owner, 390, 239) {
+    setObjectName(u"设置窗口"_qs);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(390, 239);
+    setTitle("设置");
+
+    标签1 = label(this, "标签1", 4, 16, 92, 24, "指定歌词文件夹：");
+    编辑框1 = edit(this, "编辑框1", 100, 15, 224, 25, {});
+    浏览按钮 = button(this, "浏览按钮", 334, 17, 30, 20, "...");
+    标签2 = label(this, "标签2", 4, 48, 384, 16,
+                  "说明：歌词优先顺序是关联歌词 > 歌曲所在文件夹 > 指定歌词文件夹。");
+    标签3 = label(this, "标签3", 32, 88, 56, 24, "歌词颜色：");
+    歌词颜色选择器 = place(new ColourPicker(this), "歌词颜色选择器", 96, 88, 56, 24);
+    标签4 = label(this, "标签4", 185, 88, 88, 24, "高亮歌词颜色：");
+    高亮歌词颜色选择器 = place(new ColourPicker(this), "高亮歌词颜色选择器", 280, 88, 56, 24);
+    确定按钮 = button(this, "确定按钮", 112, 155, 72, 25, "确定");
+    取消按钮 = button(this, "取消按钮", 206, 155, 72, 25, "取消");
+}
+
+MainForm& mainForm() {
+    return *theMainForm;
+}
+LyricsForm* lyricsForm() {
+    return theLyricsForm.data();
+}
+LyricSettingsForm* lyricSettingsForm() {
+    return theLyricSettingsForm.data();
+}
+
+Form* form(FormId id) {
+    switch (id) {
+    case FormId::Main:
+        return theMainForm;
+    case FormId::Lyrics:
+        return lyricsForm();
+    case FormId::LyricSettings:
+        return lyricSettingsForm();
+    }
+    return nullptr;
+}
+
+void LoadForm(FormId id, QWidget* owner, bool modal) {
+    if (form(id))
+        return;
+    Form* created = nullptr;
+    switch (id) {
+    case FormId::Main:
+        created = theMainForm = new MainForm();
+        break;
+    case FormId::Lyrics:
+        created = theLyricsForm = new LyricsForm(owner);
+        break;
+    case FormId::LyricSettings:
+        created = theLyricSettingsForm = new LyricSettingsForm(owner);
+        break;
+    }
+    QObject::connect(created, &Form::closed, [id] {
+        if (id == FormId::Lyrics)
+            theLyricsForm = nullptr;
+        else if (id == FormId::LyricSettings)
+            theLyricSettingsForm = nullptr;
+    });
+    centreOnScreen(created);
+    if (modal)
+        created->setWindowModality(Qt::ApplicationModal);
+    created->show();
+    raiseEvent(id, {}, Event::Created);
+    if (modal && form(id) == created) {
+        QEventLoop loop;
+        QObject::connect(created, &Form::closed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void CloseForm(FormId id) {
+    if (Form* f = form(id))
+        f->close();
+}
+
+bool FormExists(FormId id) {
+    return form(id) != nullptr;
+}
+
+void MoveControl(QWidget* target, std::optional<int> left, std::optional<int> top,
+                 std::optional<int> width, std::optional<int> height) {
+    if (target->isWindow()) {
+        QRect frame = target->frameGeometry();
+        target->move(left.value_or(frame.x()), top.value_or(frame.y()));
+    } else {
+        target->move(left.value_or(target->x()), top.value_or(target->y()));
+    }
+    if (width || height)
+        target->resize(width.value_or(target->width()), height.value_or(target->height()));
+}
+
+void PopupMenu(QMenu* menu, int x, int y) {
+    menu->popup(QPoint(x, y));
+}
+
+int ListCount(const ListBox* list) {
+    return list->count();
+}
+
+Text ListItemText(const ListBox* list, int row) {
+    const QListWidgetItem* item = list->item(row);
+    return item ? fromQt(item->text()) : Text{};
+}
+
+int ListAdd(ListBox* list, const Text& text) {
+    list->addItem(toQt(text));
+    return list->count() - 1;
+}
+
+bool ListDelete(ListBox* list, int row) {
+    if (row < 0 || row >= list->count())
+        return false;
+    delete list->takeItem(row);
+    return true;
+}
+
+void ListClear(ListBox* list) {
+    list->clear();
+}
+
+void RegisterDropTarget(MainForm& window) {
+    window.acceptFileDrops();
+}
+
+void OpenUrl(const Text& address) {
+    QDesktopServices::openUrl(QUrl(toQt(address)));
+}

@@ -1,0 +1,99 @@
+#include "shell/runtime.h"
+
+#include "platform/clock/clock.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The real tick count; waiting blocks on the event queue, woken by the first event or
+// by a timer at the end of the wait.
+class SteadyClock : public Clock {
+  public:
+    std::int64_t nowMs() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    void waitForEvents(std::int64_t maxMs, const std::function<void()>&) override {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(static_cast<int>(maxMs));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+};
+
+SteadyClock steadyClock;
+Clock* currentClock = &steadyClock;
+
+bool ending = false;
+std::function<void()> cleanupRoutine;
+std::function<void()> terminator = [] {
+    std::fflush(nullptr);
+    ::_exit(0);
+};
+
+} // namespace
+
+void setClock(Clock* c) {
+    currentClock = c ? c : &steadyClock;
+}
+Clock& tickClock() {
+    return *currentClock;
+}
+
+void Delay(int ms) {
+    if (ms <= 0)
+        return;
+    Clock& c = tickClock();
+    const std::int64_t start = c.nowMs();
+    const auto processPending = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    while (!ending) {
+        const std::int64_t elapsed = c.nowMs() - start;
+        if (elapsed > ms)
+            break;
+        c.waitForEvents(ms - elapsed + 1, processPending);
+    }
+}
+
+bool StartThread(std::function<void()> routine) {
+    try {
+        std::thread(std::move(routine)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void postToUi(std::function<void()> fn) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+void endProgram() {
+    if (ending)
+        return;
+    ending = true;
+    if (cleanupRoutine)
+        cleanupRoutine();
+    terminator();
+}
+
+bool programEnding() {
+    return ending;
+}
+void setCleanup(std::function<void()> cleanup) {
+    cleanupRoutine = std::move(cleanup);
+}
+void setTerminator(std::function<void()> terminate) {
+    terminator = std::move(terminate);
+}
+void resetProgramEnd() {
+    ending = false;
+}

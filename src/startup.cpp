@@ -1,0 +1,62 @@
+#include "startup.h"
+
+#include "appearance/skin_engine.h"
+#include "appearance/skins.h"
+#include "automation/automation.h"
+#include "lyrics/lyrics.h"
+#include "player/player.h"
+#include "player/playlist.h"
+#include "player/transport.h"
+#include "settings/settings_file.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/runtime.h"
+#include "shell/windows.h"
+
+#include <QApplication>
+
+namespace {
+
+// The main window's created handler.
+void mainWindowCreated() {
+    RegisterDropTarget(mainForm());
+    showDefaultSkin();
+    readSettings();
+    loadList();
+    openLyricsWindowBeside();
+    g_lyricsDocked = 1;
+    const Array<Text> args = CommandLineArgs();
+    if (!args.empty()) {
+        for (const Text& arg : args)
+            addDroppedFile(arg);
+        playSong(g_songPaths.count());
+    }
+    attachBuiltInSkin();
+}
+
+void cleanUp() {
+    g_skinEngine.destroy();
+    clearLyricTimeline();
+    resetShellGlobals();
+}
+
+} // namespace
+
+int runProgram() {
+    resetShellGlobals();
+    setCleanup(cleanUp);
+    loadSkinEngine();
+
+    registerShellHandlers();
+    registerAppearanceHandlers();
+    registerPlayerHandlers();
+    registerLyricsHandlers();
+    registerAutomationHandlers();
+    setLyricSearchStarter(startLyricSearch);
+    bindEvent(FormId::Main, {}, Event::Created, [](const EventArgs&) { mainWindowCreated(); });
+
+    LoadForm(FormId::Main, nullptr, false);
+    QApplication::exec();
+    return 0;
+}

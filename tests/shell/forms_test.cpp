@@ -1,0 +1,316 @@
+// The three windows against their forms: every control with its name, kind, geometry,
+// caption and visibility; the window-level behaviour the handlers rely on.
+
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/qt_text.h"
+#include "shell/runtime.h"
+#include "shell/windows.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ControlRow {
+    const char* name;
+    const char* kind; // Qt class name
+    QRect geometry;
+    Text caption;
+    bool visibleToUser = true;
+};
+
+void checkControls(QWidget* window, const std::vector<ControlRow>& rows) {
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* control = window->findChild<QWidget*>(toQt(row.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->inherits(row.kind)) << control->metaObject()->className();
+        EXPECT_EQ(control->geometry(), row.geometry);
+        if (!row.caption.empty()) {
+            EXPECT_EQ(caption(control), row.caption);
+        }
+        // Seen by the user: shown, and lying inside its parent's area.
+        const bool seen =
+            control->isVisible() && control->parentWidget()->rect().intersects(control->geometry());
+        EXPECT_EQ(seen, row.visibleToUser);
+    }
+}
+
+class FormsTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        registerShellHandlers();
+        LoadForm(FormId::Main, nullptr, false);
+    }
+    void TearDown() override {
+        CloseForm(FormId::Lyrics);
+        QCoreApplication::processEvents();
+        g_lyricsDocked = 0;
+    }
+};
+
+TEST_F(FormsTest, MainWindowHasEveryControlOfItsForm) {
+    MainForm& main = mainForm();
+    EXPECT_EQ(main.size(), QSize(663, 431));
+    EXPECT_EQ(TextLeft(main.title(), 18), "Tovrik自动喊话助手");
+    EXPECT_EQ(TextMid(main.title(), 19, 3), "   ");
+    checkControls(&main,
+                  {
+                      {"标签1", "QLabel", {8, 8, 296, 24}, "Kelvo求生自动挂机喊话软件"},
+                      {"分组框1", "QGroupBox", {8, 40, 352, 156}, "设置定位"},
+                      {"标签2",
+                       "QLabel",
+                       {8, 12, 312, 24},
+                       "X数值从小到大即电脑桌面从左到右，Y从小到大即从上到下"},
+                      {"标签21", "QLabel", {16, 45, 88, 20}, "开始按钮定位："},
+                      {"测试_x", "QLineEdit", {130, 45, 37, 20}, "80"},
+                      {"标签3", "QLabel", {112, 44, 16, 24}, "X"},
+                      {"测试_y", "QLineEdit", {200, 45, 43, 20}, "700"},
+                      {"标签4", "QLabel", {184, 44, 16, 24}, "Y"},
+                      {"定位1", "QPushButton", {257, 44, 71, 21}, "定位测试"},
+                      {"标签5", "QLabel", {16, 84, 88, 24}, "退出按钮定位："},
+                      {"测试_a", "QLineEdit", {128, 84, 40, 24}, "700"},
+                      {"标签6", "QLabel", {112, 84, 8, 24}, "X"},
+                      {"测试_b", "QLineEdit", {200, 84, 40, 24}, "420"},
+                      {"标签7", "QLabel", {184, 84, 16, 24}, "Y"},
+                      {"定位2", "QPushButton", {256, 84, 72, 24}, "定位测试"},
+                      {"标签8", "QLabel", {16, 116, 80, 24}, "确定按钮定位："},
+                      {"qr_c", "QLineEdit", {128, 116, 40, 24}, "600"},
+                      {"标签9", "QLabel", {112, 116, 8, 24}, "X"},
+                      {"qr_d", "QLineEdit", {200, 116, 40, 24}, "400"},
+                      {"标签10", "QLabel", {184, 116, 16, 24}, "Y"},
+                      {"定位3", "QPushButton", {256, 116, 72, 24}, "定位测试"},
+                      {"点击_鼠标轨迹", "QCheckBox", {263, 229, 101, 24}, "启用鼠标轨迹", false},
+                      {"编辑框1", "QLineEdit", {256, 104, 48, 16}, "1.0"},
+                      {"分组框2", "QGroupBox", {8, 216, 344, 128}, "使用说明"},
+                      {"标签11",
+                       "QLabel",
+                       {8, 16, 328, 104},
+                       "自动挂机喊话教程：\r\n\r\n第一步：调试各个按钮的鼠标位置\r\n\r\n第二步：选"
+                       "择自己要播放的音乐，"
+                       "先双击播放再按暂停\r\n\r\n第三步：点击按钮 启动软件"},
+                      {"启动", "QPushButton", {32, 352, 96, 24}, "启动软件"},
+                      {"按钮3", "QPushButton", {248, 352, 88, 24}, "官方QQ群"},
+                      {"隐藏按钮", "PictureButton", {593, 0, 25, 18}, {}},
+                      {"关闭按钮", "PictureButton", {620, 0, 38, 18}, {}},
+                      {"换肤标签", "TransparentLabel", {553, 4, 32, 16}, "换肤"},
+                      {"歌曲名标签", "TransparentLabel", {383, 26, 248, 16}, "等待播放"},
+                      {"时间标签", "TransparentLabel", {485, 40, 48, 24}, "00:00"},
+                      {"总时间标签", "TransparentLabel", {616, 64, 32, 16}, "00:00"},
+                      {"歌曲进度条", "QSlider", {365, 72, 288, 16}, {}},
+                      {"透明标签1", "TransparentLabel", {520, 88, 40, 24}, "音量："},
+                      {"音量大小", "QSlider", {560, 94, 88, 16}, {}},
+                      {"上一曲按钮", "QPushButton", {376, 120, 48, 24}, "上一曲"},
+                      {"播放", "QPushButton", {437, 120, 45, 24}, "播放"},
+                      {"暂停", "QPushButton", {504, 120, 48, 24}, "停止"},
+                      {"下一曲按钮", "QPushButton", {567, 117, 45, 27}, "下一曲"},
+                      {"添加按钮", "QPushButton", {370, 160, 70, 30}, "添加歌曲"},
+                      {"删除按钮", "QPushButton", {456, 160, 72, 30}, "删除歌曲"},
+                      {"模式按钮", "QPushButton", {536, 161, 64, 30}, "模式选择"},
+                      {"歌词标签", "TransparentLabel", {616, 157, 32, 24}, "歌词"},
+                      {"列表框1", "ListBox", {367, 192, 284, 192}, {}},
+                  });
+    EXPECT_FALSE(main.点击_鼠标轨迹->isChecked());
+    EXPECT_EQ(main.歌曲进度条->maximum(), 100);
+    EXPECT_EQ(main.歌曲进度条->value(), 0);
+    EXPECT_EQ(main.音量大小->value(), 30);
+    EXPECT_EQ(main.时钟1->interval(), 0);
+    EXPECT_EQ(main.列表框1->count(), 0);
+}
+
+TEST_F(FormsTest, ModeMenuStartsWithOnlyInOrderChecked) {
+    MainForm& main = mainForm();
+    const std::vector<std::pair<QAction*, bool>> items = {{main.单曲循环, false},
+                                                          {main.列表循环, false},
+                                                          {main.顺序播放, true},
+                                                          {main.随机播放, false}};
+    for (auto [item, checked] : items) {
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_EQ(item->isChecked(), checked);
+    }
+    for (QMenu* menu : {main.添加, main.删除, main.模式})
+        EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(FormsTest, LyricsWindowHasEveryControlAndStartsWithNotFoundHidden) {
+    openLyricsWindowBeside();
+    LyricsForm* lyrics = lyricsForm();
+    ASSERT_NE(lyrics, nullptr);
+    EXPECT_EQ(lyrics->size(), QSize(297, 391));
+    EXPECT_TRUE(lyrics->windowFlags() & Qt::FramelessWindowHint);
+    std::vector<ControlRow> rows = {
+        {"关联按钮", "QPushButton", {7, 35, 64, 24}, "关联歌词"},
+        {"设置按钮", "QPushButton", {79, 35, 48, 24}, "设置"},
+        {"关于按钮", "QPushButton", {136, 35, 48, 24}, "关于"},
+        {"标题标签", "TransparentLabel", {42, 2, 48, 24}, "歌词"},
+        {"关闭按钮", "PictureButton", {260, -1, 38, 18}, {}},
+        {"没有找到",
+         "TransparentLabel",
+         {73, 173, 128, 40},
+         "没有找到歌词\r\n单击这里匹配歌词",
+         false},
+        {"标签", "TransparentLabel", {83, 193, 104, 24}, "Sorvel音乐播放器"},
+    };
+    const int tops[] = {83, 108, 133, 158, 183, 208, 233, 258, 283, 308, 341};
+    static std::vector<std::string> names;
+    for (int i = 1; i <= 11; ++i)
+        names.push_back("透明标签" + std::to_string(i));
+    for (int i = 0; i < 11; ++i)
+        rows.push_back({names[i].c_str(), "TransparentLabel", {6, tops[i], 280, 25}, {}});
+    checkControls(lyrics, rows);
+
+    // Each opening starts afresh: a label hidden or changed before closing comes back.
+    setCaption(lyrics->标签, "x");
+    lyrics->没有找到->show();
+    CloseForm(FormId::Lyrics);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(FormExists(FormId::Lyrics));
+    openLyricsWindowBeside();
+    ASSERT_NE(lyricsForm(), nullptr);
+    EXPECT_FALSE(lyricsForm()->没有找到->isVisible());
+    EXPECT_EQ(caption(lyricsForm()->标签), "Sorvel音乐播放器");
+}
+
+TEST_F(FormsTest, LyricSettingsWindowHasEveryControl) {
+    // The settings window is modal; check it from inside its own event loop.
+    bool checked = false;
+    bindEvent(FormId::LyricSettings, {}, Event::Created, [&](const EventArgs&) {
+        LyricSettingsForm* settings = lyricSettingsForm();
+        EXPECT_EQ(settings->size(), QSize(390, 239));
+        EXPECT_EQ(settings->title(), "设置");
+        checkControls(settings,
+                      {
+                          {"标签1", "QLabel", {4, 16, 92, 24}, "指定歌词文件夹："},
+                          {"编辑框1", "QLineEdit", {100, 15, 224, 25}, {}},
+                          {"浏览按钮", "QPushButton", {334, 17, 30, 20}, "..."},
+                          {"标签2",
+                           "QLabel",
+                           {4, 48, 384, 16},
+                           "说明：歌词优先顺序是关联歌词 > 歌曲所在文件夹 > 指定歌词文件夹。"},
+                          {"标签3", "QLabel", {32, 88, 56, 24}, "歌词颜色："},
+                          {"歌词颜色选择器", "ColourPicker", {96, 88, 56, 24}, {}},
+                          {"标签4", "QLabel", {185, 88, 88, 24}, "高亮歌词颜色："},
+                          {"高亮歌词颜色选择器", "ColourPicker", {280, 88, 56, 24}, {}},
+                          {"确定按钮", "QPushButton", {112, 155, 72, 25}, "确定"},
+                          {"取消按钮", "QPushButton", {206, 155, 72, 25}, "取消"},
+                      });
+        checked = true;
+        // Esc closes it like its cancel button.
+        QTest::keyClick(settings, Qt::Key_Escape);
+    });
+    openLyricsWindowBeside();
+    raiseEvent(FormId::Lyrics, "设置按钮", Event::Click);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(FormExists(FormId::LyricSettings));
+    bindEvent(FormId::LyricSettings, {}, Event::Created, nullptr);
+}
+
+TEST_F(FormsTest, LyricsLabelTogglesTheLyricsWindowBesideTheMainWindow) {
+    MainForm& main = mainForm();
+    MoveControl(&main, 40, 60);
+    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
+    ASSERT_TRUE(FormExists(FormId::Lyrics));
+    EXPECT_EQ(lyricsForm()->left(), main.left() + main.outerWidth() + 5);
+    EXPECT_EQ(lyricsForm()->top(), main.top());
+    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(FormExists(FormId::Lyrics));
+}
+
+TEST_F(FormsTest, DockedLyricsWindowFollowsTheMainWindowAndAnUndockedOneStays) {
+    MainForm& main = mainForm();
+    MoveControl(&main, 100, 100);
+    openLyricsWindowBeside();
+    LyricsForm* lyrics = lyricsForm();
+    g_dockOffsetX = lyrics->left() - main.left();
+    g_dockOffsetY = lyrics->top() - main.top();
+    g_lyricsDocked = 1;
+
+    MoveControl(&main, 150, 130);
+    EXPECT_EQ(lyrics->left(), 150 + g_dockOffsetX);
+    EXPECT_EQ(lyrics->top(), 130);
+
+    g_lyricsDocked = 0;
+    MoveControl(&main, 10, 20);
+    EXPECT_EQ(lyrics->left(), 150 + g_dockOffsetX);
+    EXPECT_EQ(lyrics->top(), 130);
+}
+
+TEST_F(FormsTest, EscapeOnTheMainWindowEndsTheProgramOnceWithItsCleanUp) {
+    int cleanups = 0;
+    int ends = 0;
+    setCleanup([&] { ++cleanups; });
+    setTerminator([&] { ++ends; });
+    MainForm& main = mainForm();
+    main.activateWindow();
+    QTest::keyClick(&main, Qt::Key_Escape);
+    EXPECT_EQ(cleanups, 1);
+    EXPECT_EQ(ends, 1);
+    // Ending twice (the close button after Esc) runs nothing again.
+    main.关闭按钮->click();
+    EXPECT_EQ(cleanups, 1);
+    EXPECT_EQ(ends, 1);
+    resetProgramEnd();
+    setCleanup(nullptr);
+    main.show();
+}
+
+TEST_F(FormsTest, TitleAndCaptionsKeepTheirBytes) {
+    MainForm& main = mainForm();
+    const Text title = "Tovrik自动喊话 - 歌曲一.mp3 ";
+    main.setTitle(title);
+    EXPECT_EQ(main.title(), title);
+    EXPECT_EQ(main.windowTitle(), toQt(title));
+    setCaption(main.歌曲名标签, "歌曲一.mp3");
+    EXPECT_EQ(caption(main.歌曲名标签), "歌曲一.mp3");
+    EXPECT_EQ(main.歌曲名标签->text(), QString::fromUtf16(u"歌曲一.mp3"));
+}
+
+TEST_F(FormsTest, ListBoxOperations) {
+    ListBox* list = mainForm().列表框1;
+    EXPECT_EQ(ListAdd(list, "歌曲一.mp3"), 0);
+    EXPECT_EQ(ListAdd(list, "b.mp3"), 1);
+    EXPECT_EQ(ListCount(list), 2);
+    EXPECT_EQ(ListItemText(list, 0), "歌曲一.mp3");
+    EXPECT_EQ(ListItemText(list, 5), "");
+    EXPECT_EQ(list->selection(), -1);
+    list->setSelection(1);
+    EXPECT_EQ(list->selection(), 1);
+    EXPECT_TRUE(ListDelete(list, 0));
+    EXPECT_FALSE(ListDelete(list, 3));
+    EXPECT_EQ(ListItemText(list, 0), "b.mp3");
+    ListClear(list);
+    EXPECT_EQ(ListCount(list), 0);
+}
+
+TEST_F(FormsTest, ControlEventsReachTheirHandlers) {
+    MainForm& main = mainForm();
+    std::vector<Text> seen;
+    auto record = [&](const char* what) {
+        return [&seen, what](const EventArgs& args) { seen.push_back(what + ToText(args.code)); };
+    };
+    bindEvent(FormId::Main, "播放", Event::Click, record("播放"));
+    bindEvent(FormId::Main, "音量大小", Event::PositionChanged, record("音量"));
+    bindEvent(FormId::Main, "列表框1", Event::KeyTyped, record("键"));
+    bindEvent(FormId::Main, "随机播放", Event::Selected, record("随机"));
+    bindEvent(FormId::Main, "时钟1", Event::Tick, record("时钟"));
+    main.播放->click();
+    main.音量大小->setValue(55);
+    QTest::keyClick(main.列表框1, Qt::Key_Return);
+    main.随机播放->trigger();
+    main.时钟1->setInterval(5);
+    QTRY_VERIFY(std::find(seen.begin(), seen.end(), "时钟0") != seen.end());
+    main.时钟1->setInterval(0);
+    EXPECT_EQ(std::vector<Text>(seen.begin(), seen.begin() + 4),
+              (std::vector<Text>{"播放0", "音量0", "键13", "随机0"}));
+    for (const char* name : {"播放", "音量大小", "列表框1", "随机播放", "时钟1"})
+        for (Event e :
+             {Event::Click, Event::PositionChanged, Event::KeyTyped, Event::Selected, Event::Tick})
+            bindEvent(FormId::Main, name, e, nullptr);
+    main.随机播放->setChecked(false);
+    main.音量大小->setValue(30);
+}
+
+} // namespace

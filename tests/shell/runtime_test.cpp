@@ -1,0 +1,87 @@
+// Waiting while events go on, threads, and posting work back to the interface thread.
+
+#include "shell/runtime.h"
+#include "support/manual_clock.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+TEST(Delay, KeepsATimerTickingWhileItWaits) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const auto start = tickClock().nowMs();
+    Delay(200);
+    EXPECT_GT(tickClock().nowMs() - start, 200);
+    // Ten-millisecond ticks over 200 ms: most of them must have run inside the wait.
+    EXPECT_GE(ticks, 10);
+}
+
+TEST(Delay, ZeroOrNegativeReturnsAtOnceWithoutProcessingEvents) {
+    for (int ms : {0, -5}) {
+        SCOPED_TRACE(ms);
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        Delay(ms);
+        EXPECT_FALSE(ran);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ran);
+    }
+}
+
+TEST(Delay, ReadsTheInstalledClockAndRunsHandlersInsideTheWait) {
+    ManualClock manual;
+    setClock(&manual);
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    const auto start = manual.nowMs();
+    Delay(109000); // simulated: returns at once in real time
+    EXPECT_TRUE(ran);
+    EXPECT_GT(manual.nowMs() - start, 109000);
+    setClock(nullptr);
+}
+
+TEST(Delay, ReturnsAtOnceOnceTheProgramIsEnding) {
+    ManualClock manual;
+    setClock(&manual);
+    setTerminator([] {});
+    QTimer::singleShot(0, [] { endProgram(); }); // a handler inside the wait ends the program
+    Delay(1000);
+    // Every later wait, however deeply nested, returns without waiting or processing.
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    const auto start = manual.nowMs();
+    Delay(109000);
+    EXPECT_EQ(manual.nowMs(), start);
+    EXPECT_FALSE(ran);
+    resetProgramEnd();
+    setClock(nullptr);
+    QCoreApplication::processEvents();
+}
+
+TEST(Threads, PostedCallsRunOnTheInterfaceThreadInOrder) {
+    std::vector<int> order;
+    std::atomic<bool> done = false;
+    const auto uiThread = std::this_thread::get_id();
+    ASSERT_TRUE(StartThread([&] {
+        for (int i = 0; i < 50; ++i)
+            postToUi([&, i] {
+                EXPECT_EQ(std::this_thread::get_id(), uiThread);
+                order.push_back(i);
+            });
+        postToUi([&] { done = true; });
+    }));
+    while (!done)
+        Delay(5);
+    std::vector<int> expected(50);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+}
+
+} // namespace
