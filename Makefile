@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test bench clean
 
 all: build
 
@@ -21,6 +21,11 @@ run: build
 
 test: build
 	@scripts/test $(BUILD)
+
+# Benchmarks and their extra tools; each prints its own figures (see bench/).
+bench: build
+	@scripts/install-deps --bench
+	@ls $(BUILD)/bench
 
 clean:
 	rm -rf $(BUILD)

@@ -43,7 +43,7 @@ void cleanUp() {
 
 } // namespace
 
-int runProgram() {
+void startProgram() {
     resetShellGlobals();
     setCleanup(cleanUp);
     loadSkinEngine();
@@ -57,6 +57,10 @@ int runProgram() {
     bindEvent(FormId::Main, {}, Event::Created, [](const EventArgs&) { mainWindowCreated(); });
 
     LoadForm(FormId::Main, nullptr, false);
+}
+
+int runProgram() {
+    startProgram();
     QApplication::exec();
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
 // Start-up: the globals, the clean-up routine, the embedded skin engine, every
-// subsystem's handlers, the main window; then the event loop. Returns the exit code.
+// subsystem's handlers, then the main window (whose created handler does the rest).
+void startProgram();
+// startProgram, then the event loop. Returns the exit code.
 int runProgram();

@@ -152,6 +152,7 @@ int MpvDevice::load(const std::string& path, int timeoutMs) {
 }
 
 void MpvDevice::unload() {
+    knownLengthMs_ = -1;
     if (state_ == State::Closed)
         return;
     const char* args[] = {"stop", nullptr};
@@ -219,10 +220,14 @@ double MpvDevice::durationSeconds() {
 }
 
 int MpvDevice::lengthMs(long long& ms) {
+    // The duration can be briefly unknown while libmpv re-initialises after a seek;
+    // the length of the loaded file does not change, so the last known one answers.
     double seconds = durationSeconds();
-    if (seconds < 0)
+    if (seconds >= 0)
+        knownLengthMs_ = static_cast<long long>(seconds * 1000.0);
+    if (knownLengthMs_ < 0)
         return kDeviceNotReady;
-    ms = static_cast<long long>(seconds * 1000.0);
+    ms = knownLengthMs_;
     return kOk;
 }
 
@@ -249,9 +254,11 @@ long long MpvDevice::playingPositionMs() {
     bool known = mpv_get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos) >= 0;
     mpv_get_property(handle, "seeking", MPV_FORMAT_FLAG, &seeking);
     if (known && seeking) {
-        // While seeking time-pos holds the target: the position stands there.
-        restartClock(toMs(timePos));
-        return std::clamp(anchorMs_, 0LL, length);
+        // While seeking the position stands at the target playFrom recorded; time-pos
+        // may still show the old spot until libmpv takes the seek up.
+        lastTimePos_ = timePos;
+        anchorTime_ = now;
+        return std::clamp(floorMs_, 0LL, length);
     }
     if (known && !draining && timePos != lastTimePos_) {
         lastTimePos_ = timePos;

@@ -64,6 +64,7 @@ class MpvDevice {
     std::unique_ptr<mpv_handle, Destroy> handle_;
     State state_ = State::Closed;
     long long pausedMs_ = 0;
+    long long knownLengthMs_ = -1; // of the loaded file; -1 until libmpv reports it
     // The position estimate: the last time-pos libmpv reported, when it changed, and
     // the highest answer given since the last jump (answers never run backwards).
     double lastTimePos_ = 0;
