@@ -7,6 +7,7 @@ bool probeLoader(ModulePlatform& platform, std::span<const std::uint8_t> bytes) 
     for (const char* name : {"SkinH_AttachRes", "skinh_attachres", "1", "2", "0", "-1"})
         library.findExport(name);
     library.entryPointAddress();
-    library.unloadImage();
+    if (!library.unloadImage())
+        platform.memory.release(library.imageBase());
     return true;
 }

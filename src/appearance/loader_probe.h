@@ -1,8 +1,9 @@
 #pragma once
 // One pass of untrusted bytes through the module loader, the way a fuzzer drives it:
 // map, look up exports by name and by ordinal, read the entry point, unmap. Returns
-// true when the bytes mapped. Whatever the bytes, nothing stays allocated afterwards
-// unless the image's own headers were damaged after mapping (which bytes cannot do).
+// true when the bytes mapped. Nothing stays allocated afterwards, also when the image's
+// own relocations or imports overwrote its mapped headers (unloadImage keeps such a
+// mapping, so the probe releases it itself).
 
 #include "appearance/memory_library.h"
 

@@ -16,6 +16,9 @@ class MemoryLibrary {
     MemoryLibrary() = default; // on the process's module platform
     explicit MemoryLibrary(ModulePlatform& platform) : platform_(&platform) {}
 
+    // The destroy operation of the program's end: the mapping stays where it is.
+    void destroy() {}
+
     // Maps the image, unloading a mapped one first. `resolver` is a code address called
     // with (library name address, procedure name address, userValue) for each import; it
     // returns the procedure's address, or 0 to let the stand-in libraries answer. True

@@ -256,12 +256,26 @@ TEST_F(LoaderTest, ASecondLoadUnloadsTheFirstAndCopiesShareTheMapping) {
         MemoryLibrary copy = library;
         EXPECT_EQ(copy.imageBase(), first);
         EXPECT_NE(copy.findExport("Beta"), 0u);
-    } // destroying the copy leaves the mapping
+        copy.destroy();
+    } // neither destroy nor the destructor unmaps
     EXPECT_TRUE(memory.region(first));
+    EXPECT_NE(library.findExport("Beta"), 0u);
     ASSERT_TRUE(library.loadImage(image.bytes));
     EXPECT_EQ(entryCalls,
               (std::vector<Call>{{first, 1, 0}, {first, 0, 0}, {library.imageBase(), 1, 0}}));
     EXPECT_EQ(memory.liveBlocks(), baseline + 1);
+}
+
+TEST_F(LoaderTest, ASectionOverTheHeadersLeavesAMappingOnlyTheProbeReleases) {
+    PeImage image = buildPeImage(dll());
+    le::put32(image.bytes, image.sectionTableOffset + 40 * 3 + 12, 0x40); // .reloc over them
+    MemoryLibrary library(platform);
+    ASSERT_TRUE(library.loadImage(image.bytes));
+    EXPECT_FALSE(library.unloadImage()) << "the mapped headers lost their signature";
+    EXPECT_NE(library.imageBase(), 0u);
+    EXPECT_TRUE(memory.release(library.imageBase()));
+    EXPECT_TRUE(probeLoader(platform, image.bytes));
+    EXPECT_EQ(memory.liveBlocks(), baseline);
 }
 
 // One damaged image per check of the loader; each must fail with nothing left behind.

@@ -20,6 +20,7 @@ struct MemoryRegion {
     }
 };
 
+// Used from the user-interface thread only.
 class ModuleMemory {
   public:
     virtual ~ModuleMemory() = default;
