@@ -14,8 +14,8 @@
 namespace {
 
 // Touched on the user-interface thread only: it starts searches and applies results.
-unsigned g_searchGeneration = 0;
-std::atomic<int> g_searchesRunning{0};
+unsigned searchGeneration = 0;
+std::atomic<int> searchesRunning{0};
 
 const int kLyricTimerMs = 10;
 
@@ -95,33 +95,33 @@ LyricSearchResult runLyricSearch(const LyricSearchRequest& request) {
 }
 
 void searchLyrics() {
-    ++g_searchGeneration;
+    ++searchGeneration;
     showSearchStarted();
     showSearchResult(runLyricSearch(lyricSearchSnapshot()));
 }
 
 void startLyricSearch() {
-    const unsigned generation = ++g_searchGeneration;
+    const unsigned generation = ++searchGeneration;
     showSearchStarted();
     LyricSearchRequest request = lyricSearchSnapshot();
-    ++g_searchesRunning;
+    ++searchesRunning;
     bool started = StartThread([generation, request] {
         auto result = std::make_shared<LyricSearchResult>(runLyricSearch(request));
         postToUi([generation, result] {
-            if (generation == g_searchGeneration)
+            if (generation == searchGeneration)
                 showSearchResult(std::move(*result));
         });
-        --g_searchesRunning;
+        --searchesRunning;
     });
     if (!started) {
         // No thread to be had: search here rather than leave "searching" up for ever.
-        --g_searchesRunning;
+        --searchesRunning;
         showSearchResult(runLyricSearch(request));
     }
 }
 
 int lyricSearchesRunning() {
-    return g_searchesRunning.load();
+    return searchesRunning.load();
 }
 
 void linkLyricFile() {
@@ -144,7 +144,7 @@ void linkLyricFile() {
     g_lyricLinks[g_currentSong] = path;
     saveList();
     // The user's choice wins over a search still running for this song.
-    ++g_searchGeneration;
+    ++searchGeneration;
     std::optional<LyricTimeline> timeline;
     loadLyricFile(path, timeline);
     if (timeline)

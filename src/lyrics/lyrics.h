@@ -1,6 +1,8 @@
 #pragma once
 // The lyrics subsystem's entry points for start-up and the player.
 
+#include "lyrics/timeline.h"
+
 // Binds the handlers of the lyrics window, the lyric settings window, and the about and
 // group-page buttons.
 void registerLyricsHandlers();

@@ -23,3 +23,7 @@ std::shared_ptr<const LyricTimeline> lyricTimeline() {
 void publishLyricTimeline(LyricTimeline timeline) {
     slot().store(std::make_shared<const LyricTimeline>(std::move(timeline)));
 }
+
+void clearLyricTimeline() {
+    slot().store(emptyTimeline());
+}

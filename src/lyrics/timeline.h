@@ -16,3 +16,5 @@ struct LyricTimeline {
 // The current timeline; never null (empty before the first lyric file).
 std::shared_ptr<const LyricTimeline> lyricTimeline();
 void publishLyricTimeline(LyricTimeline timeline);
+// Back to the empty timeline (start-up, clean-up).
+void clearLyricTimeline();

@@ -19,7 +19,7 @@ class LyricsWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         resetShellGlobals();
-        publishLyricTimeline({});
+        clearLyricTimeline();
         registerLyricsHandlers();
         LoadForm(FormId::Main, nullptr, false);
         LoadForm(FormId::Lyrics, &mainForm(), false);
@@ -31,7 +31,7 @@ class LyricsWindowTest : public testing::Test {
         QCoreApplication::processEvents();
         closeLyricsWindow();
         resetShellGlobals();
-        publishLyricTimeline({});
+        clearLyricTimeline();
     }
 
     static void closeLyricsWindow() {
