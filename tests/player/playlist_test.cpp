@@ -19,7 +19,9 @@ Array<Text> rows() {
     return texts;
 }
 
-void select(const char* item) { raiseEvent(FormId::Main, item, Event::Selected); }
+void select(const char* item) {
+    raiseEvent(FormId::Main, item, Event::Selected);
+}
 
 TEST_F(PlaylistTest, AddFilesAppendsTheChosenSongsAndSelectsTheLastRow) {
     dialogs_.double_.filesAnswers.push_back({folder_ + "歌曲一.mp3", folder_ + "歌曲二.mp3"});
@@ -30,8 +32,8 @@ TEST_F(PlaylistTest, AddFilesAppendsTheChosenSongsAndSelectsTheLastRow) {
     EXPECT_EQ(g_lyricLinks, (Array<Text>{" ", " "}));
     EXPECT_EQ(rows(), (Array<Text>{"歌曲一.mp3", "歌曲二.mp3"}));
     EXPECT_EQ(form().列表框1->selection(), 1);
-    EXPECT_EQ(listFileText(), kHeader + "\r\n" + folder_ + "歌曲一.mp3*歌词: \r\n" + folder_ +
-                                  "歌曲二.mp3*歌词: ");
+    EXPECT_EQ(listFileText(),
+              kHeader + "\r\n" + folder_ + "歌曲一.mp3*歌词: \r\n" + folder_ + "歌曲二.mp3*歌词: ");
     EXPECT_TRUE(mci_.commands.empty()) << "no song is started";
     EXPECT_EQ(g_currentSong, 0);
 }
@@ -45,8 +47,8 @@ TEST_F(PlaylistTest, CancelledAddFilesStillSavesAndSelectsTheLastRow) {
     form().列表框1->setSelection(-1);
     select("添加文件");
     EXPECT_EQ(form().列表框1->selection(), 1);
-    EXPECT_EQ(listFileText(), kHeader + "\r\n" + folder_ + "一.mp3*歌词: \r\n" + folder_ +
-                                  "一.mp3*歌词: ");
+    EXPECT_EQ(listFileText(),
+              kHeader + "\r\n" + folder_ + "一.mp3*歌词: \r\n" + folder_ + "一.mp3*歌词: ");
 }
 
 TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
@@ -64,8 +66,8 @@ TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
     EXPECT_EQ(added, (std::vector<Text>{music + "/B.MP3", music + "/a.mp3"}));
     EXPECT_EQ(g_lyricLinks, (Array<Text>{" ", " "}));
     EXPECT_EQ(form().列表框1->selection(), 1);
-    EXPECT_EQ(listFileText(), kHeader + "\r\n" + g_songPaths[1] + "*歌词: \r\n" + g_songPaths[2] +
-                                  "*歌词: ");
+    EXPECT_EQ(listFileText(),
+              kHeader + "\r\n" + g_songPaths[1] + "*歌词: \r\n" + g_songPaths[2] + "*歌词: ");
     EXPECT_TRUE(messages().empty());
 }
 
@@ -73,7 +75,8 @@ TEST_F(PlaylistTest, AddFolderWithoutMp3FilesOnlyTellsSo) {
     songFile("notes.txt");
     dialogs_.double_.folderAnswers.push_back(folder_);
     select("添加文件夹");
-    EXPECT_EQ(messages(), (std::vector<ScriptedDialogs::Message>{{"没有找到MP3文件！", 0, "信息："}}));
+    EXPECT_EQ(messages(),
+              (std::vector<ScriptedDialogs::Message>{{"没有找到MP3文件！", 0, "信息："}}));
     EXPECT_TRUE(g_songPaths.empty());
     EXPECT_FALSE(QFile::exists(toQt(listFilePath()))) << "nothing is saved";
 
@@ -102,8 +105,7 @@ TEST_F(PlaylistTest, ADroppedMp3IsAddedAndPlayedAtOnce) {
         EXPECT_EQ(g_songPaths.count(), before + (c.taken ? 1 : 0));
         if (c.taken) {
             EXPECT_EQ(g_currentSong, g_songPaths.count());
-            EXPECT_EQ(mci_.commands.at(1),
-                      "open MPEGvideo " + folder_ + c.name + " " + alias());
+            EXPECT_EQ(mci_.commands.at(1), "open MPEGvideo " + folder_ + c.name + " " + alias());
             const Text line = folder_ + c.name + "*歌词: ";
             EXPECT_EQ(TextRight(listFileText(), TextLength(line)), line);
         } else {
@@ -222,7 +224,9 @@ TEST_F(PlaylistTest, FaultyListFilesNeitherStopNorShiftTheSongs) {
         {"zero bytes", "", false, {"原来.mp3"}},
         {"wrong header", "Tovrik列表\r\n/a.mp3*歌词: ", true, {"原来.mp3"}},
         {"empty lines and no separator",
-         kHeader + "\r\n\r\n/x/a.mp3\r\n\r\n/x/b.mp3*歌词:/b.lrc\r\n", false, {"a.mp3", "b.mp3"}},
+         kHeader + "\r\n\r\n/x/a.mp3\r\n\r\n/x/b.mp3*歌词:/b.lrc\r\n",
+         false,
+         {"a.mp3", "b.mp3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,147 @@
+// The half-second tick, volume bar, play mode items, menu buttons and hide button.
+
+#include "player_fixture.h"
+
+namespace {
+
+using PlayerWindow = PlayerWindowTest;
+
+void tick() {
+    raiseEvent(FormId::Main, "时钟1", Event::Tick);
+}
+
+TEST_F(PlayerWindow, TickScrollsTheTitleAndFollowsThePositionBySeconds) {
+    addSongs({"歌曲一.mp3"});
+    mci_.answers["status " + alias() + " length"] = {0, "245812"};
+    playSong(1);
+    const Text position = "status " + alias() + " position";
+
+    mci_.answers[position] = {0, "1500"};
+    mci_.clear();
+    tick();
+    EXPECT_EQ(form().title(), "ovrik自动喊话 - 歌曲一.mp3 T");
+    EXPECT_EQ(form().歌曲进度条->value(), 1);
+    EXPECT_EQ(caption(form().时间标签), "00:01");
+    EXPECT_EQ(mci_.commands, std::vector<std::string>{position}) << "the bar's move is no seek";
+
+    setCaption(form().时间标签, "--");
+    mci_.answers[position] = {0, "1900"};
+    tick();
+    EXPECT_EQ(caption(form().时间标签), "--") << "the same whole second leaves the label alone";
+
+    mci_.answers[position] = {0, "65000"};
+    tick();
+    EXPECT_EQ(form().歌曲进度条->value(), 65);
+    EXPECT_EQ(caption(form().时间标签), "01:05");
+
+    mci_.answers[position] = {263, ""};
+    tick();
+    EXPECT_EQ(form().歌曲进度条->value(), 0) << "a failed query counts as 0";
+    EXPECT_EQ(caption(form().时间标签), "00:00");
+    EXPECT_EQ(form().时钟1->interval(), 500);
+}
+
+TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
+    addSongs({"一.mp3", "二.mp3"});
+    mci_.answers["status " + alias() + " length"] = {0, "245812"};
+    const Text position = "status " + alias() + " position";
+    playSong(2);
+    mci_.answers[position] = {0, "244999"};
+    tick();
+    EXPECT_EQ(form().时钟1->interval(), 500);
+    mci_.answers[position] = {0, "245000"};
+    tick();
+    EXPECT_EQ(form().时钟1->interval(), 0) << "under 顺序播放 nothing follows the last song";
+    EXPECT_EQ(form().title(), "Kelvo喊话助手");
+    EXPECT_EQ(g_currentSong, 2);
+
+    // Under 列表循环 the first song starts in the same tick, and the bar, reset by the
+    // song switch, is then moved to the seconds read before it.
+    form().顺序播放->setChecked(false);
+    form().列表循环->setChecked(true);
+    playSong(2);
+    mci_.answers[position] = {0, "245100"};
+    tick();
+    EXPECT_EQ(g_currentSong, 1);
+    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().歌曲进度条->value(), 245);
+    EXPECT_EQ(caption(form().时间标签), "04:05");
+}
+
+TEST_F(PlayerWindow, ASongWithoutLengthEndsAtTheFirstTick) {
+    addSongs({"一.mp3"});
+    mci_.answers["status " + alias() + " length"] = {296, ""};
+    mci_.answers["status " + alias() + " position"] = {263, ""};
+    playSong(1);
+    EXPECT_EQ(form().歌曲进度条->maximum(), 0);
+    EXPECT_EQ(caption(form().总时间标签), "00:00");
+    tick();
+    EXPECT_EQ(form().时钟1->interval(), 0);
+    EXPECT_EQ(form().title(), "Kelvo喊话助手");
+}
+
+TEST_F(PlayerWindow, TickSurvivesAnEmptyTitle) {
+    form().setTitle("");
+    tick();
+    EXPECT_EQ(form().title(), "");
+}
+
+TEST_F(PlayerWindow, VolumeBarSetsBothChannels) {
+    const std::pair<int, int> cases[] = {{0, 0}, {77, 770}, {100, 1000}};
+    for (const auto& [position, volume] : cases) {
+        SCOPED_TRACE(position);
+        mci_.clear();
+        form().音量大小->setValue(position);
+        EXPECT_EQ(mci_.commands,
+                  (std::vector<std::string>{
+                      "setaudio " + alias() + " left volume to " + ToText(volume),
+                      "setaudio " + alias() + " right volume to " + ToText(volume)}));
+    }
+}
+
+TEST_F(PlayerWindow, AtMostOneModeIsChecked) {
+    MainForm& f = form();
+    struct Case {
+        const char* name;
+        std::vector<QAction*> clicks;
+        QAction* checked; // nullptr: none
+    };
+    const Case cases[] = {
+        {"the checked mode", {f.顺序播放}, nullptr},
+        {"random then single", {f.随机播放, f.单曲循环}, f.单曲循环},
+        {"another mode", {f.列表循环}, f.列表循环},
+        {"twice", {f.随机播放, f.随机播放}, nullptr},
+        {"none then one", {f.顺序播放, f.随机播放}, f.随机播放},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QAction* mode : {f.单曲循环, f.列表循环, f.顺序播放, f.随机播放})
+            mode->setChecked(mode == f.顺序播放);
+        for (QAction* click : c.clicks)
+            click->trigger(); // as a click does: Qt inverts the mark, then reports
+        for (QAction* mode : {f.单曲循环, f.列表循环, f.顺序播放, f.随机播放})
+            EXPECT_EQ(mode->isChecked(), mode == c.checked) << fromQt(mode->text());
+    }
+}
+
+TEST_F(PlayerWindow, MenuButtonsPopTheirMenuUpBelowTheButton) {
+    MainForm& f = form();
+    const std::pair<QPushButton*, QMenu*> cases[] = {
+        {f.添加按钮, f.添加}, {f.删除按钮, f.删除}, {f.模式按钮, f.模式}};
+    for (const auto& [button, menu] : cases) {
+        SCOPED_TRACE(fromQt(button->objectName()));
+        button->click();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->pos(),
+                  QPoint(f.left() + button->x(), f.top() + button->y() + button->height()));
+        menu->hide();
+    }
+}
+
+TEST_F(PlayerWindow, HideButtonMinimises) {
+    form().隐藏按钮->click();
+    EXPECT_EQ(form().state(), 2);
+    form().setState(0);
+}
+
+} // namespace

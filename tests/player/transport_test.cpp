@@ -1,0 +1,215 @@
+// Song switching, transport buttons, seeking and the song end, on the real main window
+// with the recording double behind the engine.
+
+#include "player_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+using TransportTest = PlayerWindowTest;
+
+TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
+    addSongs({"歌曲一.mp3", "歌曲二.mp3", "歌曲三.wav"});
+    mci_.answers["status " + alias() + " length"] = {0, "245812"};
+    g_progressUpdating = 1;
+    form().歌曲进度条->setValue(50);
+    g_progressUpdating = 0;
+
+    playSong(2);
+
+    EXPECT_EQ(mci_.commands,
+              (std::vector<std::string>{
+                  "close " + alias(), "open MPEGvideo " + folder_ + "歌曲二.mp3 " + alias(),
+                  "play " + alias(), "setaudio " + alias() + " left volume to 300",
+                  "setaudio " + alias() + " right volume to 300",
+                  "set " + alias() + " time format milliseconds", "status " + alias() + " length"}))
+        << "resetting the seek bar must not seek";
+    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().歌曲进度条->value(), 0);
+    EXPECT_EQ(form().歌曲进度条->maximum(), 245);
+    EXPECT_EQ(g_currentSong, 2);
+    EXPECT_EQ(form().列表框1->selection(), 1);
+    EXPECT_EQ(caption(form().歌曲名标签), "歌曲二.mp3");
+    EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲二.mp3 ");
+    EXPECT_EQ(caption(form().总时间标签), "04:05");
+    EXPECT_EQ(searches_, 1);
+    EXPECT_TRUE(messages().empty());
+
+    playSong(3);
+    EXPECT_EQ(mci_.commands[8], "open waveaudio " + folder_ + "歌曲三.wav " + alias());
+    EXPECT_EQ(searches_, 2);
+}
+
+TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
+    addSongs({"歌曲一.mp3"});
+    addSong(folder_ + "已删除.mp3", " ", true);
+    playSong(1);
+    mci_.clear();
+    form().时钟1->setInterval(0);
+
+    playSong(2);
+
+    EXPECT_EQ(messages(),
+              (std::vector<ScriptedDialogs::Message>{{"歌曲文件已经不存在！", 0, "信息："}}));
+    EXPECT_TRUE(mci_.commands.empty());
+    EXPECT_EQ(g_currentSong, 1);
+    EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲一.mp3 ");
+    EXPECT_EQ(caption(form().歌曲名标签), "歌曲一.mp3");
+    EXPECT_EQ(form().时钟1->interval(), 0);
+    EXPECT_EQ(g_songPaths.count(), 2);
+    EXPECT_EQ(searches_, 1);
+}
+
+TEST_F(TransportTest, AnIndexOutsideThePlaylistDoesNothing) {
+    addSongs({"歌曲一.mp3", "歌曲二.mp3"});
+    for (int index : {-1, 0, 3}) {
+        SCOPED_TRACE(index);
+        playSong(index);
+        EXPECT_TRUE(mci_.commands.empty());
+        EXPECT_EQ(g_currentSong, 0);
+        EXPECT_TRUE(messages().empty());
+    }
+}
+
+TEST_F(TransportTest, PreviousAndNextStopAtTheEndsWhateverTheMode) {
+    addSongs({"一.mp3", "二.mp3", "三.mp3"});
+    form().顺序播放->setChecked(false);
+    form().列表循环->setChecked(true);
+    struct Case {
+        int current;
+        bool next;
+        int expected; // the song playing afterwards; the same one = nothing started
+    };
+    const Case cases[] = {{1, false, 1}, {3, true, 3},  {2, false, 1},
+                          {2, true, 3},  {0, false, 0}, {0, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.next ? "next" : "previous") << " at " << c.current);
+        g_currentSong = c.current;
+        mci_.clear();
+        (c.next ? form().下一曲按钮 : form().上一曲按钮)->click();
+        EXPECT_EQ(g_currentSong, c.expected);
+        EXPECT_EQ(mci_.commands.empty(), c.expected == c.current);
+    }
+}
+
+TEST_F(TransportTest, PlayContinuesAndStopRewindsWithoutTouchingTheTimer) {
+    addSongs({"一.mp3"});
+    playSong(1);
+    form().时钟1->setInterval(0);
+    mci_.clear();
+    form().播放->click();
+    EXPECT_EQ(mci_.commands, std::vector<std::string>{"play " + alias()});
+    EXPECT_EQ(form().时钟1->interval(), 0) << "play does not start the timer";
+
+    form().时钟1->setInterval(500);
+    mci_.clear();
+    form().暂停->click();
+    EXPECT_EQ(mci_.commands,
+              (std::vector<std::string>{"stop " + alias(), "seek " + alias() + " to start"}));
+    EXPECT_EQ(form().时钟1->interval(), 500) << "stop keeps the timer running";
+}
+
+TEST_F(TransportTest, DoubleClickAndEnterPlayTheSelectedRow) {
+    addSongs({"一.mp3", "二.mp3", "三.mp3"});
+    form().列表框1->setSelection(1);
+    raiseEvent(FormId::Main, "列表框1", Event::DoubleClick);
+    EXPECT_EQ(g_currentSong, 2);
+
+    form().列表框1->setSelection(2);
+    QTest::keyClick(form().列表框1, Qt::Key_Return);
+    EXPECT_EQ(g_currentSong, 3);
+
+    form().列表框1->setSelection(0);
+    raiseEvent(FormId::Main, "列表框1", Event::KeyTyped, {32, {}});
+    EXPECT_EQ(g_currentSong, 3) << "only Enter plays";
+
+    form().列表框1->setSelection(-1);
+    mci_.clear();
+    raiseEvent(FormId::Main, "列表框1", Event::DoubleClick);
+    EXPECT_TRUE(mci_.commands.empty());
+}
+
+TEST_F(TransportTest, SeekingPlaysFromTheBarAndRestartsTheTimer) {
+    addSongs({"歌曲一.mp3"});
+    mci_.answers["status " + alias() + " length"] = {0, "245812"};
+    form().歌曲进度条->setValue(10);
+    EXPECT_TRUE(mci_.commands.empty()) << "no song was ever started";
+
+    playSong(1);
+    form().时钟1->setInterval(0);
+    mci_.clear();
+    form().歌曲进度条->setValue(100);
+    EXPECT_EQ(mci_.commands, std::vector<std::string>{"play " + alias() + " from 100000"});
+    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().title(), "KelvoTovrik喊话 - 歌曲一.mp3 ");
+}
+
+TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
+    addSongs({"一.mp3", "二.mp3", "三.mp3"});
+    struct Case {
+        QAction* mode; // nullptr: none checked
+        int current;
+        int started; // 0: nothing starts
+    };
+    const Case cases[] = {
+        {form().顺序播放, 3, 0}, {form().列表循环, 3, 1}, {form().单曲循环, 3, 3},
+        {form().顺序播放, 1, 2}, {form().列表循环, 1, 2}, {nullptr, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.mode ? fromQt(c.mode->text()) : Text("none")) << " at " << c.current);
+        for (QAction* mode : {form().单曲循环, form().列表循环, form().顺序播放, form().随机播放})
+            mode->setChecked(mode == c.mode);
+        playSong(c.current);
+        mci_.clear();
+        songEnded();
+        if (c.started == 0) {
+            EXPECT_TRUE(mci_.commands.empty());
+            EXPECT_EQ(g_currentSong, c.current);
+            EXPECT_EQ(form().title(), "Kelvo喊话助手");
+            EXPECT_EQ(form().时钟1->interval(), 0);
+        } else {
+            ASSERT_GE(mci_.commands.size(), 2u);
+            EXPECT_EQ(mci_.commands[1], "open MPEGvideo " + g_songPaths[c.started] + " " + alias());
+            EXPECT_EQ(g_currentSong, c.started);
+            EXPECT_EQ(form().title(),
+                      "Tovrik自动喊话 - " + displayName(g_songPaths[c.started]) + " ");
+            EXPECT_EQ(form().时钟1->interval(), 500);
+        }
+    }
+}
+
+TEST_F(TransportTest, SongEndStopsTheLyricsTimer) {
+    addSongs({"一.mp3"});
+    playSong(1);
+    LoadForm(FormId::Lyrics, &form(), false);
+    ASSERT_NE(lyricsForm(), nullptr);
+    lyricsForm()->时钟1->setInterval(10);
+    songEnded();
+    EXPECT_EQ(lyricsForm()->时钟1->interval(), 0);
+    CloseForm(FormId::Lyrics);
+}
+
+TEST_F(TransportTest, RandomModeChoosesEverySongAlikeTheCurrentOneIncluded) {
+    addSongs({"一.mp3", "二.mp3", "三.mp3"});
+    form().顺序播放->setChecked(false);
+    form().随机播放->setChecked(true);
+    int chosen[4] = {0, 0, 0, 0};
+    const int rounds = 600;
+    for (int round = 0; round < rounds; ++round) {
+        g_currentSong = 2;
+        songEnded();
+        ASSERT_GE(g_currentSong, 1);
+        ASSERT_LE(g_currentSong, 3);
+        ++chosen[g_currentSong];
+    }
+    // 200 each is expected; the bounds lie more than five standard deviations away.
+    for (int song = 1; song <= 3; ++song) {
+        SCOPED_TRACE(song);
+        EXPECT_GT(chosen[song], 140);
+        EXPECT_LT(chosen[song], 260);
+    }
+}
+
+} // namespace
