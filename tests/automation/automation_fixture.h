@@ -1,0 +1,93 @@
+#pragma once
+// The automation handlers on the main window, driven in simulated time: a manual clock
+// that can also run actions at set times inside the waits (the user's clicks, edits and
+// hand on the mouse), and a recording input layer on a 1280 x 1024 desktop. The
+// player's 播放 and 暂停 actions are recorded as "play" and "stop" with the input.
+
+#include "automation/automation.h"
+#include "platform/input/recording_input.h"
+#include "shell/forms.h"
+#include "shell/runtime.h"
+#include "support/manual_clock.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+class ScheduledClock : public ManualClock {
+  public:
+    // Runs `action` once simulated time reaches `ms`, inside the wait then in progress,
+    // as an event arriving during that wait would.
+    void at(std::int64_t ms, std::function<void()> action) {
+        actions_.emplace(ms, std::move(action));
+    }
+    // Like the real clock: the wait ends early when an event arrives, and the time an
+    // event's handler takes (a whole nested run) is not waited again afterwards.
+    void waitForEvents(std::int64_t maxMs, const std::function<void()>& processEvents) override {
+        std::int64_t until = nowMs() + maxMs;
+        if (!actions_.empty())
+            until = std::min(until, actions_.begin()->first);
+        advance(std::max<std::int64_t>(until - nowMs(), 0));
+        while (!actions_.empty() && actions_.begin()->first <= nowMs()) {
+            auto action = std::move(actions_.begin()->second);
+            actions_.erase(actions_.begin());
+            action();
+        }
+        processEvents();
+    }
+
+  private:
+    std::multimap<std::int64_t, std::function<void()>> actions_;
+};
+
+class AutomationTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        registerAutomationHandlers();
+        LoadForm(FormId::Main, nullptr, false);
+    }
+
+    void SetUp() override {
+        setClock(&clock);
+        setInput(&input);
+        input.now = [this] { return clock.nowMs(); };
+        bindEvent(FormId::Main, "播放", Event::Click,
+                  [this](const EventArgs&) { input.note("play"); });
+        bindEvent(FormId::Main, "暂停", Event::Click,
+                  [this](const EventArgs&) { input.note("stop"); });
+        MainForm& form = mainForm();
+        const std::pair<QLineEdit*, Text> defaults[] = {{form.测试_x, "80"},  {form.测试_y, "700"},
+                                                        {form.测试_a, "700"}, {form.测试_b, "420"},
+                                                        {form.qr_c, "600"},   {form.qr_d, "400"}};
+        for (const auto& [box, text] : defaults)
+            setCaption(box, text);
+        setCaption(form.标签1, kTitle);
+        form.点击_鼠标轨迹->setChecked(false);
+    }
+
+    void TearDown() override {
+        bindEvent(FormId::Main, "播放", Event::Click, nullptr);
+        bindEvent(FormId::Main, "暂停", Event::Click, nullptr);
+        setInput(nullptr);
+        setClock(nullptr);
+        if (programEnding()) {
+            resetProgramEnd();
+            mainForm().show();
+        }
+    }
+
+    // How long Delay(ms) takes on the manual clock: it returns once more than `ms` has
+    // passed, which the manual clock reaches with one tick more.
+    std::int64_t delayTime(int ms) {
+        const std::int64_t start = clock.nowMs();
+        Delay(ms);
+        return clock.nowMs() - start;
+    }
+
+    std::vector<InputRecord> placements() const { return input.recordsOf("place"); }
+
+    static constexpr const char* kTitle = "Kelvo求生自动挂机喊话软件";
+    ScheduledClock clock;
+    RecordingInput input;
+};
