@@ -1,0 +1,97 @@
+// The player window on real songs: generated tones played by libmpv to the null audio
+// output, followed by the window's own half-second timer.
+
+#include "player_fixture.h"
+
+#include "platform/mci/mpv_mci.h"
+#include "platform/mci/tone.h"
+
+#include <QTest>
+
+namespace {
+
+class RealSongTest : public PlayerWindowTest {
+  protected:
+    static void SetUpTestSuite() {
+        songs_ = new QTemporaryDir;
+        ASSERT_TRUE(makeTone(songs_->filePath(QStringLiteral("一.mp3")), 4));
+        ASSERT_TRUE(makeTone(songs_->filePath(QStringLiteral("二.mp3")), 1));
+    }
+    static void TearDownTestSuite() { delete songs_; }
+
+    void SetUp() override {
+        PlayerWindowTest::SetUp();
+        mediaPlayer().setMci(libmpv_);
+        for (const char* name : {"一.mp3", "二.mp3"})
+            addSong(fromQt(songs_->path()) + "/" + name, " ", true);
+    }
+
+    static void checkOnly(QAction* mode) {
+        MainForm& f = form();
+        for (QAction* item : {f.单曲循环, f.列表循环, f.顺序播放, f.随机播放})
+            item->setChecked(item == mode);
+    }
+    // Lets the timer tick until the condition holds; false after a generous bound.
+    template <class Condition> static bool runUntil(Condition condition) {
+        return QTest::qWaitFor(condition, 20000);
+    }
+
+    static QTemporaryDir* songs_;
+    mci::MpvMci libmpv_{{{{"ao", "null"}}, 5000}};
+};
+
+QTemporaryDir* RealSongTest::songs_ = nullptr;
+
+TEST_F(RealSongTest, StopShowsTheStartAtTheNextTickAndTheTimerRunsOn) {
+    playSong(1);
+    ASSERT_EQ(form().歌曲进度条->maximum(), 4);
+    ASSERT_TRUE(runUntil([] { return form().歌曲进度条->value() >= 1; }));
+    EXPECT_EQ(caption(form().时间标签), timeText(form().歌曲进度条->value()));
+
+    form().暂停->click();
+    ASSERT_TRUE(runUntil([] { return form().歌曲进度条->value() == 0; }));
+    EXPECT_EQ(caption(form().时间标签), "00:00");
+    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(mediaPlayer().position(), 0);
+
+    form().播放->click();
+    EXPECT_TRUE(runUntil([] { return form().歌曲进度条->value() >= 1; }))
+        << "play after stop starts the song again";
+}
+
+TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
+    checkOnly(form().列表循环);
+    playSong(2);
+    ASSERT_EQ(form().歌曲进度条->maximum(), 1);
+    ASSERT_EQ(caption(form().总时间标签), "00:01");
+
+    ASSERT_TRUE(runUntil([] { return g_currentSong == 1; }));
+    EXPECT_EQ(caption(form().歌曲名标签), "一.mp3");
+    EXPECT_EQ(form().列表框1->selection(), 0);
+    EXPECT_EQ(form().歌曲进度条->maximum(), 4);
+    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(mediaPlayer().path(), g_songPaths[1]);
+    EXPECT_TRUE(runUntil([] { return form().歌曲进度条->value() >= 1; }))
+        << "the first song plays and the timer follows it";
+}
+
+TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
+    playSong(2);
+    ASSERT_TRUE(runUntil([] { return form().时钟1->interval() == 0; }));
+    EXPECT_EQ(form().title(), "Kelvo喊话助手");
+    EXPECT_EQ(g_currentSong, 2);
+    const int end = mediaPlayer().position();
+    EXPECT_GE(end, 1000);
+
+    form().播放->click();
+    EXPECT_EQ(mediaPlayer().position(), end) << "playing on from the end ends at once";
+
+    form().暂停->click();
+    form().播放->click();
+    EXPECT_LT(mediaPlayer().position(), end);
+    EXPECT_TRUE(runUntil([&] { return mediaPlayer().position() >= end; }))
+        << "after stop the song plays again from its beginning";
+    EXPECT_EQ(form().时钟1->interval(), 0) << "play does not start the timer";
+}
+
+} // namespace
