@@ -12,6 +12,15 @@
 
 namespace {
 
+// The most pixels a background picture may have: 256 MiB at four bytes a pixel, the
+// limit Qt's own reader keeps for the BMP. A header that claims more is damaged or
+// hostile, and decoding it would exhaust the memory of the whole program.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+
+bool sizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
 bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> magic) {
     return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
@@ -47,6 +56,8 @@ QImage decodeJpeg(std::span<const std::uint8_t> bytes) {
     jpeg_mem_src(&jpeg.info, const_cast<unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&jpeg.info, TRUE);
+    if (!sizeAllowed(jpeg.info.image_width, jpeg.info.image_height))
+        return QImage();
     jpeg.info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&jpeg.info);
     image = QImage(static_cast<int>(jpeg.info.output_width),
@@ -68,6 +79,8 @@ QImage decodePng(std::span<const std::uint8_t> bytes) {
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
         return QImage();
     std::unique_ptr<png_image, decltype(&png_image_free)> guard(&png, png_image_free);
+    if (!sizeAllowed(png.width, png.height))
+        return QImage();
     png.format = PNG_FORMAT_RGBA;
     QImage image(static_cast<int>(png.width), static_cast<int>(png.height),
                  QImage::Format_RGBA8888);
@@ -104,7 +117,9 @@ QImage decodeGif(std::span<const std::uint8_t> bytes) {
     int error = 0;
     std::unique_ptr<GifFileType, decltype(&closeGif)> gif(DGifOpen(&source, readGif, &error),
                                                           closeGif);
-    if (!gif || DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1)
+    // The screen is known before any frame is read; a frame is checked once it is.
+    if (!gif || std::int64_t{gif->SWidth} * gif->SHeight > kMaxPixels ||
+        DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1)
         return QImage();
     const SavedImage& frame = gif->SavedImages[0];
     const GifImageDesc& place = frame.ImageDesc;
@@ -118,6 +133,8 @@ QImage decodeGif(std::span<const std::uint8_t> bytes) {
 
     int width = gif->SWidth > 0 ? gif->SWidth : place.Width;
     int height = gif->SHeight > 0 ? gif->SHeight : place.Height;
+    if (!sizeAllowed(width, height))
+        return QImage();
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return QImage();

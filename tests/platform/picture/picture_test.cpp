@@ -6,11 +6,14 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <algorithm>
+#include <array>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -118,6 +121,37 @@ TEST(PictureTest, ForeignBytesGiveANullImage) {
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(decodePicture(c.bytes).isNull());
+    }
+}
+
+// Each header claims 60000 x 60000 pixels (over 13 GiB decoded) over a few bytes of
+// data: the decoders must refuse before allocating, not exhaust the program's memory.
+TEST(PictureTest, HeadersClaimingHugeSizesGiveANullImage) {
+    const std::uint32_t huge = 60000;
+    // Writes `width` bytes of value, most significant first unless little-endian.
+    auto store = [](Bytes& bytes, std::size_t at, std::uint32_t value, int width, bool little) {
+        for (int i = 0; i < width; ++i)
+            bytes[at + (little ? i : width - 1 - i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    Bytes bmp = written(sample(), "BMP");
+    store(bmp, 18, huge, 4, true); // width, height
+    store(bmp, 22, huge, 4, true);
+    Bytes jpeg = written(sample(), "JPG");
+    const std::array<std::uint8_t, 2> baselineFrame = {0xFF, 0xC0};
+    auto frame = std::search(jpeg.begin(), jpeg.end(), baselineFrame.begin(), baselineFrame.end());
+    ASSERT_NE(frame, jpeg.end());
+    std::size_t sof = static_cast<std::size_t>(frame - jpeg.begin());
+    store(jpeg, sof + 5, huge, 2, false); // height, width
+    store(jpeg, sof + 7, huge, 2, false);
+    Bytes png = written(sample(), "PNG");
+    store(png, 16, huge, 4, false); // IHDR width, height, then its checksum
+    store(png, 20, huge, 4, false);
+    store(png, 29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)), 4, false);
+    Bytes gif = gifFile(static_cast<int>(huge), static_cast<int>(huge), {{0, 0, 1, 1, {1}}});
+    for (const auto& [name, bytes] : {std::pair{"BMP", bmp}, std::pair{"JPEG", jpeg},
+                                      std::pair{"PNG", png}, std::pair{"GIF", gif}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(decodePicture(bytes).isNull());
     }
 }
 
