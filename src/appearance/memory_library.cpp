@@ -152,8 +152,10 @@ bool bindImports(ModulePlatform& platform, std::span<std::uint8_t> image, std::u
 
 bool MemoryLibrary::loadImage(std::span<const std::uint8_t> bytes, std::uint32_t resolver,
                               std::uint32_t userValue) {
-    if (handle_ != 0)
-        unloadImage();
+    // A mapping that cannot be unloaded (its headers were overwritten) is released
+    // without its detach call: once handle_ moves on, nothing could ever free it.
+    if (handle_ != 0 && !unloadImage())
+        platform().memory.release(handle_);
     handle_ = map(bytes, resolver, userValue);
     return handle_ != 0;
 }

@@ -19,7 +19,8 @@ class MemoryLibrary {
     // The destroy operation of the program's end: the mapping stays where it is.
     void destroy() {}
 
-    // Maps the image, unloading a mapped one first. `resolver` is a code address called
+    // Maps the image, unloading a mapped one first (one whose mapped headers were
+    // overwritten is released without its detach call). `resolver` is a code address called
     // with (library name address, procedure name address, userValue) for each import; it
     // returns the procedure's address, or 0 to let the stand-in libraries answer. True
     // when an image is mapped afterwards.

@@ -266,15 +266,22 @@ TEST_F(LoaderTest, ASecondLoadUnloadsTheFirstAndCopiesShareTheMapping) {
     EXPECT_EQ(memory.liveBlocks(), baseline + 1);
 }
 
-TEST_F(LoaderTest, ASectionOverTheHeadersLeavesAMappingOnlyTheProbeReleases) {
-    PeImage image = buildPeImage(dll());
-    le::put32(image.bytes, image.sectionTableOffset + 40 * 3 + 12, 0x40); // .reloc over them
+// A section laid over the headers wipes the mapped signatures: unloadImage must keep
+// such a mapping, but the next loadImage and the probe must not lose it.
+TEST_F(LoaderTest, AMappingWithOverwrittenHeadersIsKeptByUnloadAndFreedByTheNextLoad) {
+    PeImage damaged = buildPeImage(dll());
+    le::put32(damaged.bytes, damaged.sectionTableOffset + 40 * 3 + 12, 0x40); // .reloc
     MemoryLibrary library(platform);
-    ASSERT_TRUE(library.loadImage(image.bytes));
+    ASSERT_TRUE(library.loadImage(damaged.bytes));
+    const std::uint32_t first = library.imageBase();
     EXPECT_FALSE(library.unloadImage()) << "the mapped headers lost their signature";
-    EXPECT_NE(library.imageBase(), 0u);
-    EXPECT_TRUE(memory.release(library.imageBase()));
-    EXPECT_TRUE(probeLoader(platform, image.bytes));
+    EXPECT_EQ(library.imageBase(), first);
+    ASSERT_TRUE(library.loadImage(buildPeImage(dll()).bytes));
+    EXPECT_EQ(memory.liveBlocks(), baseline + 1) << "the unreadable mapping was released";
+    EXPECT_EQ(entryCalls, (std::vector<Call>{{first, 1, 0}, {library.imageBase(), 1, 0}}))
+        << "no detach call through headers that cannot be read";
+    EXPECT_TRUE(library.unloadImage());
+    EXPECT_TRUE(probeLoader(platform, damaged.bytes));
     EXPECT_EQ(memory.liveBlocks(), baseline);
 }
 
