@@ -97,13 +97,24 @@ Array<Text>& commandLine() {
     return args;
 }
 
+Text& programDirectoryOverride() {
+    static Text folder;
+    return folder;
+}
+
 } // namespace
 
 std::string fsPath(const Text& path) {
     return codepage::localToUtf8(path);
 }
 
+void SetProgramDirectory(const Text& folder) {
+    programDirectoryOverride() = folder;
+}
+
 Text ProgramDirectory() {
+    if (!programDirectoryOverride().empty())
+        return programDirectoryOverride();
     std::array<char, PATH_MAX> buffer{};
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0)

@@ -6,6 +6,9 @@
 
 // Folder of the running executable, without a trailing "/".
 Text ProgramDirectory();
+// Makes ProgramDirectory report `folder` instead (tests run start-up in a temporary
+// folder); an empty text goes back to the executable's folder.
+void SetProgramDirectory(const Text& folder);
 // True if at least one file or folder matches; the last path component may hold the
 // wildcards * and ?, matched regardless of case.
 bool FileExists(const Text& path);

@@ -25,7 +25,7 @@ std::function<QImage(const Bytes&)> pictureDecoder = [](const Bytes& bytes) {
     return image;
 };
 
-MainForm* theMainForm = nullptr;
+QPointer<MainForm> theMainForm;
 QPointer<LyricsForm> theLyricsForm;
 QPointer<LyricSettingsForm> theLyricSettingsForm;
 
@@ -184,6 +184,9 @@ MainForm::MainForm() : Form(FormId::Main, nullptr, 663, 431) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setTitle("Tovrik自动喊话助手   Linux 版 · 挂机也有好音乐");
+    // The end of the program normally never returns here; where it does (tests), the
+    // closed main window is gone like the other two, with the lyrics window it owns.
+    setAttribute(Qt::WA_DeleteOnClose);
     setDraggable(true);
 
     标签1 = label(this, "标签1", 8, 8, 296, 24, "Kelvo求生自动挂机喊话软件");
@@ -337,7 +340,7 @@ LyricSettingsForm::LyricSettingsForm(QWidget* owner)
 }
 
 MainForm& mainForm() {
-    return *theMainForm;
+    return *theMainForm.data();
 }
 LyricsForm* lyricsForm() {
     return theLyricsForm.data();
@@ -349,7 +352,7 @@ LyricSettingsForm* lyricSettingsForm() {
 Form* form(FormId id) {
     switch (id) {
     case FormId::Main:
-        return theMainForm;
+        return theMainForm.data();
     case FormId::Lyrics:
         return lyricsForm();
     case FormId::LyricSettings:

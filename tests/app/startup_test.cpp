@@ -1,0 +1,135 @@
+// Start-up as the user meets it: the files beside the program (none, or a playlist),
+// the command line, both windows placed, and the end through the main window.
+
+#include "platform/mci/tone.h"
+#include "player/list_file.h"
+#include "shell/files.h"
+#include "shell/forms.h"
+#include "shell/globals.h"
+#include "shell/qt_text.h"
+#include "shell/runtime.h"
+#include "startup.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        folder_ = fromQt(dir_.path());
+        SetProgramDirectory(folder_);
+        setTerminator([this] { ++terminations_; });
+    }
+
+    void TearDown() override {
+        end();
+        setTerminator({});
+        SetProgramDirectory({});
+        SetCommandLine(0, nullptr);
+    }
+
+    void start(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), "tovrik");
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        SetCommandLine(static_cast<int>(argv.size()), argv.data());
+        startProgram();
+        QCoreApplication::processEvents();
+    }
+
+    // Closes the main window as the user would and lets it go; the next start is fresh.
+    void end() {
+        CloseForm(FormId::Main);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetProgramEnd();
+    }
+
+    // A short song in the program folder; its path as the file system spells it.
+    std::string song(const char* name) {
+        const QString path = dir_.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(makeTone(path, 1.0)) << "ffmpeg could not make " << name;
+        return path.toStdString();
+    }
+
+    QStringList folderEntries() const {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir_;
+    Text folder_;
+    ScopedDialogs dialogs_;
+    int terminations_ = 0;
+};
+
+TEST_F(StartupTest, AFirstRunInAnEmptyFolderOpensBothWindowsWithTheDefaults) {
+    start();
+    ASSERT_TRUE(FormExists(FormId::Main));
+    ASSERT_TRUE(FormExists(FormId::Lyrics));
+    const MainForm& main = mainForm();
+    const LyricsForm& lyrics = *lyricsForm();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(lyrics.isVisible());
+    EXPECT_EQ(lyrics.left(), main.left() + main.outerWidth() + 5);
+    EXPECT_EQ(lyrics.top(), main.top());
+    EXPECT_EQ(g_lyricsDocked, 1);
+    EXPECT_TRUE(main.backgroundPicture().empty()) << "no skin picture: the form's own background";
+    EXPECT_EQ(g_lyricColour, 0);
+    EXPECT_EQ(g_highlightColour, 0xFFFFFF);
+    EXPECT_EQ(g_songPaths.count(), 0);
+    EXPECT_EQ(ListCount(main.列表框1), 0);
+    EXPECT_EQ(g_currentSong, 0);
+    EXPECT_TRUE(dialogs_.double_.messages.empty()) << "start-up reports nothing";
+    EXPECT_TRUE(folderEntries().isEmpty()) << "nothing is written until something changes";
+}
+
+TEST_F(StartupTest, CommandLineSongsAreAddedInOrderAndTheLastPlays) {
+    const std::string a = song("a.mp3");
+    const std::string b = song("歌曲 b.MP3");
+    start({a, "notes.txt", b});
+    ASSERT_EQ(g_songPaths.count(), 2);
+    EXPECT_EQ(fsPath(g_songPaths[1]), a);
+    EXPECT_EQ(fsPath(g_songPaths[2]), b);
+    EXPECT_EQ(g_currentSong, 2);
+    EXPECT_EQ(mainForm().列表框1->selection(), 1);
+    EXPECT_TRUE(FileExists(folder_ + "/Tovrik播放列表")) << "the added songs are saved";
+    EXPECT_TRUE(dialogs_.double_.messages.empty());
+}
+
+TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
+    struct Case {
+        bool listed; // a playlist of one song is already saved
+        int current; // the song playing afterwards
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(c.listed);
+        if (c.listed) {
+            Array<Text> paths, links;
+            paths.add(fromQt(QString::fromStdString(song("old.mp3"))));
+            links.add(" ");
+            ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
+        }
+        start({"readme.txt", "song.wav"});
+        EXPECT_EQ(g_songPaths.count(), c.listed ? 1 : 0);
+        EXPECT_EQ(g_currentSong, c.current);
+        EXPECT_TRUE(dialogs_.double_.messages.empty());
+        end();
+    }
+}
+
+TEST_F(StartupTest, ClosingTheMainWindowEndsOnceAndTakesTheLyricsWindowAlong) {
+    start();
+    end();
+    EXPECT_EQ(terminations_, 1);
+    EXPECT_FALSE(FormExists(FormId::Main));
+    EXPECT_FALSE(FormExists(FormId::Lyrics));
+    EXPECT_EQ(g_songPaths.count(), 0) << "the clean-up released the globals";
+}
+
+} // namespace
