@@ -6,7 +6,6 @@
 #include "shell/controls.h"
 #include "shell/events.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -42,9 +41,7 @@ void playerTick() {
         songEnded();
     // Compared with the bar as it stands now, also when a new song has just started.
     if (seconds != form.歌曲进度条->value()) {
-        g_progressUpdating = 1;
-        form.歌曲进度条->setValue(seconds);
-        g_progressUpdating = 0;
+        moveSeekBar(seconds);
         setCaption(form.时间标签, timeText(seconds));
     }
 }

@@ -18,14 +18,13 @@ bool songFileExists(const Text& path) {
     return !path.empty() && std::filesystem::exists(fsPath(path), error);
 }
 
-// Moves the seek bar without its change handler taking it for the user's seek.
+} // namespace
+
 void moveSeekBar(int seconds) {
     g_progressUpdating = 1;
     mainForm().歌曲进度条->setValue(seconds);
     g_progressUpdating = 0;
 }
-
-} // namespace
 
 void setLyricSearchStarter(std::function<void()> starter) {
     lyricSearchStarter = std::move(starter);

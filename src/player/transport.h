@@ -24,3 +24,6 @@ void previousClicked();
 void nextClicked();
 void playlistActivated(); // double-click, or Enter, on 列表框1
 void seekBarMoved();
+
+// Moves the seek bar without its change handler taking it for the user's seek.
+void moveSeekBar(int seconds);
