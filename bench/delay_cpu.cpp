@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     const double before = cpuSeconds();
     Delay(ms);
     const double used = cpuSeconds() - before;
-    std::printf("Delay(%d): %.3f s CPU = %.3f %% of one core\n", ms, used, used * 100000.0 / ms);
+    std::printf("Delay(%d): %.1f ms CPU = %.4f %% of one core\n", ms, used * 1000.0,
+                used * 100000.0 / ms);
     return 0;
 }
