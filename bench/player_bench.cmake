@@ -1,0 +1,6 @@
+# Processor time while a song plays, the program against mpv: a script run by hand under
+# an X display (`xvfb-run -a build/bench/player_cpu`); included from bench/CMakeLists.txt.
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/player_cpu
+    CONTENT "#!/bin/sh\nexec \"${CMAKE_CURRENT_LIST_DIR}/player_cpu.sh\" \"$<TARGET_FILE:tovrik>\" \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
