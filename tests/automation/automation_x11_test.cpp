@@ -7,20 +7,12 @@
 #include "platform/input/probe_window.h"
 #include "platform/input/x11_input.h"
 #include "shell/forms.h"
-#include "shell/qt_text.h"
-#include "shell/runtime.h"
+#include "shell/text.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <memory>
 
-// Xlib's macros (None, Bool, ...) clash with Qt's and GoogleTest's names: include it last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+// Brings in Xlib, whose macros must come after Qt and GoogleTest.
+#include "running_program.h"
 
 namespace {
 
@@ -94,77 +86,18 @@ TEST_F(AutomationX11Test, TheScriptsClickReachesTheWindowOfAnotherProcessThere) 
     }
 }
 
-// The top-level window of process `pid` whose title begins with `title`, once it is on
-// screen; 0 when none appeared in time.
-Window viewableWindowOf(Display* display, qint64 pid, const QString& title) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    auto property = [display](Window window, Atom name, Atom type) {
-        Atom actualType = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(display, window, name, 0, 1024, False, type, &actualType, &format,
-                           &count, &after, &data);
-        std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
-        return data ? QByteArray(reinterpret_cast<const char*>(data),
-                                 static_cast<int>(format == 32 ? count * sizeof(long) : count))
-                    : QByteArray();
-    };
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
-        for (unsigned int i = 0; i < count; ++i) {
-            const QByteArray ownerPid = property(children[i], pidAtom, XA_CARDINAL);
-            if (ownerPid.size() != sizeof(long) ||
-                *reinterpret_cast<const long*>(ownerPid.constData()) != pid)
-                continue;
-            if (!QString::fromUtf8(property(children[i], nameAtom, utf8)).startsWith(title))
-                continue;
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                return children[i];
-        }
-        QThread::msleep(50);
-    }
-    return 0;
-}
-
 TEST_F(AutomationX11Test, EscapeToTheActiveMainWindowEndsTheProgram) {
-    // The program keeps its files beside itself: run a copy in a folder of its own.
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("tovrik"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRIK_PROGRAM), program));
-    QProcess process;
-    // The program chooses its own window system platform, as when the user starts it.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder.path());
-    process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-
-    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    ASSERT_TRUE(display);
-    const Window mainWindow =
-        viewableWindowOf(display.get(), process.processId(), QStringLiteral(u"Tovrik自动喊话助手"));
-    ASSERT_NE(mainWindow, 0u) << "the main window did not appear";
-    ASSERT_EQ(process.state(), QProcess::Running);
+    RunningProgram program;
+    ASSERT_TRUE(program.ready()) << "the main window did not appear";
     // No window manager here: making the window active is giving it the input focus.
-    XSetInputFocus(display.get(), mainWindow, RevertToPointerRoot, CurrentTime);
-    XSync(display.get(), False);
+    XSetInputFocus(program.display(), program.mainWindow(), RevertToPointerRoot, CurrentTime);
+    XSync(program.display(), False);
 
     PressKey(0x1B);
 
-    ASSERT_TRUE(process.waitForFinished(20000)) << "the program did not end";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    ASSERT_TRUE(program.process().waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+#pragma once
+// The built program, started as a user starts it, from a copy in a temporary folder of
+// its own (it keeps its files beside itself), and its main window on the X server.
+// Needs TOVRIK_PROGRAM, the path of the built program. Include it after GoogleTest and
+// Qt: Xlib's macros (None, Bool, ...) clash with their names.
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+class RunningProgram {
+  public:
+    explicit RunningProgram(const QStringList& arguments = {})
+        : display_(XOpenDisplay(nullptr), XCloseDisplay) {
+        const QString program = folder_.filePath(QStringLiteral("tovrik"));
+        if (!display_ || !folder_.isValid() ||
+            !QFile::copy(QStringLiteral(TOVRIK_PROGRAM), program))
+            return;
+        // The program chooses its window system platform itself, whatever the test chose.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process_.setProcessEnvironment(environment);
+        process_.setWorkingDirectory(folder_.path());
+        process_.start(program, arguments);
+        if (process_.waitForStarted(10000))
+            mainWindow_ = findMainWindow();
+    }
+
+    ~RunningProgram() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // True once the program runs and its main window is on screen.
+    bool ready() const { return mainWindow_ != 0 && process_.state() == QProcess::Running; }
+    QProcess& process() { return process_; }
+    Display* display() const { return display_.get(); }
+    Window mainWindow() const { return mainWindow_; }
+
+    // Where the main window's client area begins on the screen.
+    QPoint mainWindowOrigin() const {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display(), mainWindow_, DefaultRootWindow(display()), 0, 0, &x, &y,
+                              &child);
+        return {x, y};
+    }
+
+  private:
+    QByteArray property(Window window, const char* name, Atom type) const {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display(), window, XInternAtom(display(), name, False), 0, 1024, False,
+                           type, &actualType, &format, &count, &after, &data);
+        std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+        if (!data)
+            return {};
+        // Items of format 32 are longs in Xlib's memory.
+        return QByteArray(reinterpret_cast<const char*>(data),
+                          static_cast<int>(format == 32 ? count * sizeof(long) : count));
+    }
+
+    // The program's top-level window titled as the main window, once it is viewable; 0
+    // when none appeared within 30 seconds. A window manager may have framed it: the
+    // search goes down the whole tree.
+    Window findMainWindow() const {
+        const long pid = process_.processId();
+        const Atom utf8 = XInternAtom(display(), "UTF8_STRING", False);
+        const QString title = QStringLiteral(u"Tovrik自动喊话助手");
+        std::function<Window(Window)> search = [&](Window parent) -> Window {
+            Window root = 0, grandparent = 0, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree(display(), parent, &root, &grandparent, &children, &count);
+            std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
+            for (unsigned int i = 0; i < count; ++i) {
+                const QByteArray owner = property(children[i], "_NET_WM_PID", XA_CARDINAL);
+                XWindowAttributes attributes{};
+                if (owner.size() == sizeof(long) &&
+                    *reinterpret_cast<const long*>(owner.constData()) == pid &&
+                    QString::fromUtf8(property(children[i], "_NET_WM_NAME", utf8))
+                        .startsWith(title) &&
+                    XGetWindowAttributes(display(), children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    return children[i];
+                if (Window framed = search(children[i]))
+                    return framed;
+            }
+            return 0;
+        };
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(50))
+            if (Window found = search(DefaultRootWindow(display())))
+                return found;
+        return 0;
+    }
+
+    std::unique_ptr<Display, int (*)(Display*)> display_;
+    QTemporaryDir folder_;
+    QProcess process_;
+    Window mainWindow_ = 0;
+};
