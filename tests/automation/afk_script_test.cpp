@@ -195,6 +195,40 @@ TEST_F(AfkScriptTest, ASecondStartDuringARunRunsWholeInsideIt) {
     EXPECT_EQ(input.recordsOf("play").size(), std::size_t{2 * kCycles});
 }
 
+TEST_F(AfkScriptTest, AStartDuringACalibrationMoveRunsInsideItWithItsButtonKeptDisabled) {
+    MainForm& form = mainForm();
+    form.点击_鼠标轨迹->setChecked(true);
+    // Positions a pixel or two apart: the run's own moves are short walks.
+    const std::pair<QLineEdit*, Text> boxes[] = {{form.测试_x, "100"},
+                                                 {form.测试_a, "101"},
+                                                 {form.测试_b, "700"},
+                                                 {form.qr_c, "102"},
+                                                 {form.qr_d, "700"}};
+    for (const auto& [box, text] : boxes)
+        setCaption(box, text);
+    input.userMoves(120, 700);
+    const std::int64_t cycle = delayTime(10);
+    const std::int64_t start = clock.nowMs();
+    clock.at(start + 5 * cycle - 1, [&] { form.启动->click(); });
+    // Inside the run's music waits, after its own moves with each row's button.
+    std::vector<bool> enabledDuringRun;
+    for (std::int64_t ms : {kDuringMusic, 2 * cycleLength() + kDuringMusic})
+        clock.at(start + 5 * cycle + ms, [&] {
+            enabledDuringRun = {form.定位1->isEnabled(), form.定位2->isEnabled(),
+                                form.定位3->isEnabled(), form.启动->isEnabled()};
+        });
+
+    form.定位1->click();
+
+    EXPECT_EQ(input.recordsOf("play").size(), std::size_t{kCycles});
+    // 定位1's own move was still running all through the run; the others had ended.
+    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, true, true, true}));
+    EXPECT_TRUE(form.定位1->isEnabled());
+    // The outer move went on from the confirm position where the run left the pointer.
+    EXPECT_EQ(input.pointer(), (ScreenPoint{100, 700}));
+    EXPECT_EQ(input.records.back().what, place({100, 700}));
+}
+
 TEST_F(AfkScriptTest, EndingTheProgramInsideAWaitEndsTheRun) {
     bool terminated = false;
     setTerminator([&] { terminated = true; });
