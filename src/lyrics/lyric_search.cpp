@@ -9,7 +9,8 @@
 #include "shell/runtime.h"
 
 #include <atomic>
-#include <memory>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -18,6 +19,32 @@ unsigned searchGeneration = 0;
 std::atomic<int> searchesRunning{0};
 
 const int kLyricTimerMs = 10;
+
+// Finished searches leave their results here, keyed by generation, and the
+// user-interface thread collects them. The lock hands each result over explicitly
+// rather than through the event queue's internals, which thread checkers cannot see.
+class ResultMailbox {
+  public:
+    void deliver(unsigned generation, LyricSearchResult result) {
+        std::lock_guard lock(mutex_);
+        results_.insert_or_assign(generation, std::move(result));
+    }
+    LyricSearchResult collect(unsigned generation) {
+        std::lock_guard lock(mutex_);
+        auto node = results_.extract(generation);
+        return node ? std::move(node.mapped()) : LyricSearchResult{};
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<unsigned, LyricSearchResult> results_;
+};
+
+ResultMailbox& mailbox() {
+    // Never destroyed: a detached search may still deliver while the program ends.
+    static auto* m = new ResultMailbox;
+    return *m;
+}
 
 Text withLrcExtension(const Text& path) {
     return TextLeft(path, TextLength(path) - 3) + "lrc";
@@ -106,10 +133,12 @@ void startLyricSearch() {
     LyricSearchRequest request = lyricSearchSnapshot();
     ++searchesRunning;
     bool started = StartThread([generation, request] {
-        auto result = std::make_shared<LyricSearchResult>(runLyricSearch(request));
-        postToUi([generation, result] {
+        mailbox().deliver(generation, runLyricSearch(request));
+        postToUi([generation] {
+            // Collected even when superseded, so that nothing stays behind.
+            LyricSearchResult result = mailbox().collect(generation);
             if (generation == searchGeneration)
-                showSearchResult(std::move(*result));
+                showSearchResult(std::move(result));
         });
         --searchesRunning;
     });
