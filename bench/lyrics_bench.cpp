@@ -7,22 +7,25 @@
 #include "platform/codepage/codepage.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
+
+// "[mm:ss.xx]" of t milliseconds.
+Text timeTag(int t) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "[%02d:%02d.%02d]", t / 60000, t / 1000 % 60, t / 10 % 100);
+    return tag;
+}
 
 // `lines` lines; every `chorusEvery`-th line also carries a later repeat tag.
 Text lyricText(int lines, int chorusEvery) {
     Text text = "[ti:标题]\r\n[ar:歌手]\r\n";
     for (int i = 0; i < lines; ++i) {
         int ms = i * 3500;
-        auto tag = [](int t) {
-            return "[" + TextRight("0" + ToText(t / 60000), 2) + ":" +
-                   TextRight("0" + ToText(t / 1000 % 60), 2) + "." +
-                   TextRight("0" + ToText(t / 10 % 100), 2) + "]";
-        };
-        text += tag(ms);
+        text += timeTag(ms);
         if (chorusEvery > 0 && i % chorusEvery == 0)
-            text += tag(ms + lines * 3500);
+            text += timeTag(ms + lines * 3500);
         text += "这是第" + ToText(i) + "行歌词 with some words\r\n";
     }
     return text;
