@@ -19,6 +19,7 @@ unsigned searchGeneration = 0;
 std::atomic<int> searchesRunning{0};
 
 const int kLyricTimerMs = 10;
+const Text kNoLink = " ";
 
 // Finished searches leave their results here, keyed by generation, and the
 // user-interface thread collects them. The lock hands each result over explicitly
@@ -103,7 +104,9 @@ LyricSearchRequest lyricSearchSnapshot() {
 Text findLyricFile(const LyricSearchRequest& request) {
     if (!request.validSong)
         return {};
-    Text candidate = request.link;
+    // " " is the playlist's mark for "no link"; on Linux a file of that name could
+    // stand in the current folder, and it must not be taken for the song's lyrics.
+    Text candidate = request.link == kNoLink ? Text{} : request.link;
     if (!lyricPathExists(candidate))
         candidate = withLrcExtension(request.songPath);
     if (!lyricPathExists(candidate))

@@ -142,6 +142,19 @@ TEST_F(LyricsWindowTest, SearchOrder) {
     EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), "") << "no such playlist entry";
 }
 
+TEST_F(LyricsWindowTest, BlankLinkIsNoLinkEvenWhereAFileHasThatName) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    write(" ", "[00:01]not these");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"歌词"_qs));
+    write("歌词/a.lrc", "[00:01]x");
+    g_lyricFolder = pathOf("歌词/");
+    addSong(pathOf("songs/a.mp3"));
+    g_currentSong = 1;
+    EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), pathOf("歌词/a.lrc"));
+    QDir::setCurrent(before);
+}
+
 TEST_F(LyricsWindowTest, SearchFoundAndNotFound) {
     write("a.lrc", "[00:00]第一行\r\n[00:05]第二行");
     addSong(pathOf("a.mp3"));
