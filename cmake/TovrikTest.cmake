@@ -7,14 +7,16 @@
 include(GoogleTest)
 function(tovrik_add_test)
     cmake_parse_arguments(T "X11" "NAME" "SOURCES;LIBS" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
+    add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tovrik_test_support)
     target_compile_definitions(${T_NAME} PRIVATE
         TOVRIK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         TOVRIK_BUILD_DIR="${PROJECT_BINARY_DIR}")
     if(T_X11)
         target_compile_definitions(${T_NAME} PRIVATE TOVRIK_TEST_NEEDS_X=1)
-        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE LABELS x11)
+        # Listed when the tests run, under the X server they need, not at build time.
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+            PROPERTIES RUN_SERIAL TRUE LABELS x11)
     else()
         gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
     endif()
