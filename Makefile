@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench fuzz check-asan check-tsan clean
 
 all: build
 
@@ -22,10 +22,28 @@ run: build
 test: build
 	@scripts/test $(BUILD)
 
-# Benchmarks and their extra tools; each prints its own figures (see bench/).
-bench: build
+# Measurements and hardening; each installs what it needs (scripts/install-deps --bench).
+#   make bench       release build, every benchmark beside its baseline, as one table
+#   make fuzz        every fuzz target for FUZZ_SECONDS each (libFuzzer, ASan + UBSan)
+#   make check-asan  the whole test suite under AddressSanitizer + UBSan
+#   make check-tsan  the whole test suite under ThreadSanitizer
+FUZZ_SECONDS ?= 600
+
+bench:
 	@scripts/install-deps --bench
-	@ls $(BUILD)/bench
+	@scripts/bench
+
+fuzz:
+	@scripts/install-deps --bench
+	@scripts/fuzz $(FUZZ_SECONDS)
+
+check-asan:
+	@scripts/install-deps
+	@scripts/check-sanitizer asan
+
+check-tsan:
+	@scripts/install-deps
+	@scripts/check-sanitizer tsan
 
 clean:
 	rm -rf $(BUILD)
