@@ -131,8 +131,9 @@ bool FileExists(const Text& path) {
         struct stat info;
         return ::stat(fsPath(path).c_str(), &info) == 0;
     }
-    return anyEntry(folder,
-                    [&name](const Text& entry, bool) { return MatchesWildcards(entry, name); });
+    return anyEntry(folder, [&pattern = name](const Text& entry, bool) {
+        return MatchesWildcards(entry, pattern);
+    });
 }
 
 Array<Text> ListFiles(const Text& folder, const Text& pattern) {

@@ -1,0 +1,54 @@
+// libFuzzer target: untrusted bytes through the UTF-8 converter and, as the content of a
+// lyric file, through loadLyricFile. The converter turns "/" into "\" and ends every
+// plain run at its first zero byte, so neither byte may come out of it; the file must
+// load, as a well-formed timeline.
+
+#include "lyrics/lyric_file.h"
+#include "timeline_check.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// One file for the whole run, in a folder of its own that is removed at exit.
+struct LyricFile {
+    std::string folder;
+    std::string path;
+    LyricFile() {
+        char name[] = "/tmp/lyric_file_fuzz.XXXXXX";
+        require(mkdtemp(name) != nullptr, "a temporary folder");
+        folder = name;
+        path = folder + "/song.lrc";
+    }
+    ~LyricFile() {
+        unlink(path.c_str());
+        rmdir(folder.c_str());
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static LyricFile file;
+    Bytes bytes(data, data + size);
+
+    Text local = utf8ToLocal(bytes);
+    require(local.find('/') == Text::npos, "no slash out of the converter");
+    require(local.find('\0') == Text::npos, "no zero byte out of the converter");
+
+    {
+        std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        require(static_cast<bool>(out), "the lyric file written");
+    }
+    std::optional<LyricTimeline> timeline;
+    bool found = loadLyricFile(file.path, timeline);
+    require(timeline.has_value(), "an existing file gives a timeline");
+    requireWellFormed(*timeline);
+    require(found || timeline->times.empty(), "no timeline without a tagged line");
+    return 0;
+}

@@ -1,0 +1,62 @@
+// libFuzzer target: untrusted bytes as the settings file, read by readSettings from a
+// temporary program folder. Besides the sanitizers' findings: a file that is not three
+// pieces must give the default colours and keep the folder, and settings as the program
+// saves them must parse back unchanged (unless the folder's name itself holds the
+// separator, which the one-line format cannot carry).
+
+#include "fuzz_check.h"
+#include "settings/settings_file.h"
+#include "shell/files.h"
+#include "shell/globals.h"
+
+#include <cstdint>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+const Text kSeparator = "*+*";
+const Text kFolder = "/music/lyrics/";
+
+struct ProgramFolder {
+    std::string folder;
+    ProgramFolder() {
+        char name[] = "/tmp/settings_fuzz.XXXXXX";
+        require(mkdtemp(name) != nullptr, "a temporary folder");
+        folder = name;
+        SetProgramDirectory(folder);
+    }
+    ~ProgramFolder() {
+        unlink(fsPath(settingsFilePath()).c_str());
+        rmdir(folder.c_str());
+    }
+};
+
+LyricSettings current() {
+    return {g_lyricFolder, g_lyricColour, g_highlightColour};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static ProgramFolder program;
+    Bytes content(data, data + size);
+    {
+        // Written plainly: the program's own atomic write syncs to disk, far too slow here.
+        std::ofstream out(fsPath(settingsFilePath()), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        require(static_cast<bool>(out), "the settings file written");
+    }
+    g_lyricFolder = kFolder;
+    g_lyricColour = 1;
+    g_highlightColour = 2;
+    readSettings();
+    if (SplitText(ToText(content), kSeparator).count() != 3)
+        require(current() == LyricSettings{kFolder, 0, 0xFFFFFF}, "defaults for a foreign file");
+
+    LyricSettings read = current();
+    Text saved = formatSettings(read);
+    if (SplitText(saved, kSeparator).count() == 3)
+        require(parseSettings(saved, Text()) == read, "saved settings read back unchanged");
+    return 0;
+}
