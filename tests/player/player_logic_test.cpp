@@ -180,6 +180,23 @@ TEST(ListFile, FaultyFilesNeitherFailNorShiftEntries) {
          ListFileResult::Read,
          {"/a.mp3"},
          {""}},
+        // A dangling lead byte (a name cut short) takes neither the separator nor the
+        // line break after it as its second byte.
+        {"path ends in a lead byte",
+         "Tovrik播放器列表文件\r\n\xc6*歌词:/a.lrc\r\n/b.mp3*歌词: ",
+         ListFileResult::Read,
+         {"\xc6", "/b.mp3"},
+         {"/a.lrc", " "}},
+        {"link ends in a lead byte",
+         "Tovrik播放器列表文件\r\n/a.mp3*歌词:\xc6\r\n/b.mp3*歌词: ",
+         ListFileResult::Read,
+         {"/a.mp3", "/b.mp3"},
+         {"\xc6", " "}},
+        {"line without separator ends in a lead byte",
+         "Tovrik播放器列表文件\r\n\xc6\r\n/b.mp3*歌词: ",
+         ListFileResult::Read,
+         {"\xc6", "/b.mp3"},
+         {" ", " "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
