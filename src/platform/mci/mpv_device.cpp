@@ -1,13 +1,13 @@
 #include "platform/mci/mpv_device.h"
 
 #include "platform/mci/mci.h"
+#include "platform/mci/mpv_library.h"
 
 #include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
-#include <mpv/client.h>
 
 namespace mci {
 namespace {
@@ -50,10 +50,16 @@ long long toMs(double seconds) {
     return std::llround(seconds * 1000.0);
 }
 
+// The loaded library. A handle exists only once create() has loaded it, so every call
+// on a handle finds it here.
+const MpvLibrary& mpv() {
+    return *MpvLibrary::get();
+}
+
 } // namespace
 
 void MpvDevice::Destroy::operator()(mpv_handle* handle) const {
-    mpv_terminate_destroy(handle);
+    mpv().terminate_destroy(handle);
 }
 
 MpvDevice::MpvDevice(mpv_handle* handle) : handle_(handle) {}
@@ -64,34 +70,36 @@ std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
     // libmpv refuses to start unless numbers are formatted the C way, and Qt adopts
     // the user's locale (zh_CN.UTF-8 for most of our users).
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* handle = mpv_create();
+    if (MpvLibrary::get() == nullptr)
+        return nullptr;
+    mpv_handle* handle = mpv().create();
     if (handle == nullptr)
         return nullptr;
     std::unique_ptr<MpvDevice> device(new MpvDevice(handle));
     // An option this libmpv does not know is simply left out.
     for (const auto& [name, value] : kOptions)
-        mpv_set_option_string(handle, name, value);
+        mpv().set_option_string(handle, name, value);
     for (const auto& [name, value] : options.extra)
-        mpv_set_option_string(handle, name.c_str(), value.c_str());
-    if (mpv_initialize(handle) < 0)
+        mpv().set_option_string(handle, name.c_str(), value.c_str());
+    if (mpv().initialize(handle) < 0)
         return nullptr;
     return device;
 }
 
 void MpvDevice::drainEvents() {
-    while (mpv_wait_event(handle_.get(), 0)->event_id != MPV_EVENT_NONE) {
+    while (mpv().wait_event(handle_.get(), 0)->event_id != MPV_EVENT_NONE) {
     }
 }
 
 bool MpvDevice::setFlag(const char* name, bool value) {
     int flag = value ? 1 : 0;
-    return mpv_set_property(handle_.get(), name, MPV_FORMAT_FLAG, &flag) >= 0;
+    return mpv().set_property(handle_.get(), name, MPV_FORMAT_FLAG, &flag) >= 0;
 }
 
 bool MpvDevice::seekTo(double seconds) {
     std::string target = decimalText(seconds);
     const char* args[] = {"seek", target.c_str(), "absolute+exact", nullptr};
-    return mpv_command(handle_.get(), args) >= 0;
+    return mpv().command(handle_.get(), args) >= 0;
 }
 
 int MpvDevice::load(const std::string& path, int timeoutMs) {
@@ -101,7 +109,7 @@ int MpvDevice::load(const std::string& path, int timeoutMs) {
     mpv_handle* handle = handle_.get();
     const char* args[] = {"loadfile", path.c_str(), nullptr};
     mpv_node result;
-    if (mpv_command_ret(handle, args, &result) < 0)
+    if (mpv().command_ret(handle, args, &result) < 0)
         return kInvalidFile;
     std::int64_t id = -1;
     if (result.format == MPV_FORMAT_NODE_MAP) {
@@ -111,7 +119,7 @@ int MpvDevice::load(const std::string& path, int timeoutMs) {
                 id = result.u.list->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    mpv().free_node_contents(&result);
 
     // Loading runs on libmpv's own thread. A file that replaces another first ends the
     // old one, so only events of this file's playlist entry count.
@@ -121,7 +129,7 @@ int MpvDevice::load(const std::string& path, int timeoutMs) {
     for (auto now = Clock::now(); now < deadline && verdict == kDeviceNotReady;
          now = Clock::now()) {
         mpv_event* event =
-            mpv_wait_event(handle, std::chrono::duration<double>(deadline - now).count());
+            mpv().wait_event(handle, std::chrono::duration<double>(deadline - now).count());
         if (event->event_id == MPV_EVENT_START_FILE) {
             auto* start = static_cast<mpv_event_start_file*>(event->data);
             started = started || id < 0 || start->playlist_entry_id == id;
@@ -137,14 +145,14 @@ int MpvDevice::load(const std::string& path, int timeoutMs) {
         }
     }
     if (verdict == kOk) {
-        char* audio = mpv_get_property_string(handle, "current-tracks/audio/id");
+        char* audio = mpv().get_property_string(handle, "current-tracks/audio/id");
         if (audio == nullptr)
             verdict = kInvalidFile; // a picture or a silent video is no song
-        mpv_free(audio);
+        mpv().free(audio);
     }
     if (verdict != kOk) {
         const char* stopArgs[] = {"stop", nullptr};
-        mpv_command(handle, stopArgs);
+        mpv().command(handle, stopArgs);
         return verdict;
     }
     state_ = State::AtStart;
@@ -156,12 +164,12 @@ void MpvDevice::unload() {
     if (state_ == State::Closed)
         return;
     const char* args[] = {"stop", nullptr};
-    mpv_command(handle_.get(), args);
+    mpv().command(handle_.get(), args);
     state_ = State::Closed;
 }
 
 void MpvDevice::restartClock(long long fromMs) {
-    mpv_get_property(handle_.get(), "time-pos", MPV_FORMAT_DOUBLE, &lastTimePos_);
+    mpv().get_property(handle_.get(), "time-pos", MPV_FORMAT_DOUBLE, &lastTimePos_);
     anchorMs_ = fromMs;
     anchorTime_ = Clock::now();
     floorMs_ = fromMs;
@@ -214,7 +222,7 @@ int MpvDevice::seekToStart() {
 
 double MpvDevice::durationSeconds() {
     double seconds = 0;
-    if (mpv_get_property(handle_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) < 0)
+    if (mpv().get_property(handle_.get(), "duration", MPV_FORMAT_DOUBLE, &seconds) < 0)
         return -1;
     return seconds;
 }
@@ -233,7 +241,8 @@ int MpvDevice::lengthMs(long long& ms) {
 
 bool MpvDevice::atEnd() {
     int flag = 0;
-    return mpv_get_property(handle_.get(), "eof-reached", MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
+    return mpv().get_property(handle_.get(), "eof-reached", MPV_FORMAT_FLAG, &flag) >= 0 &&
+           flag != 0;
 }
 
 long long MpvDevice::playingPositionMs() {
@@ -241,7 +250,7 @@ long long MpvDevice::playingPositionMs() {
     long long length = 0;
     lengthMs(length);
     int paused = 0;
-    mpv_get_property(handle, "pause", MPV_FORMAT_FLAG, &paused);
+    mpv().get_property(handle, "pause", MPV_FORMAT_FLAG, &paused);
     // libmpv reports the end as soon as the last audio is decoded, while the output
     // still plays about 0.4 s of it; only when it has paused itself is the end reached.
     bool draining = atEnd();
@@ -251,8 +260,8 @@ long long MpvDevice::playingPositionMs() {
     const auto now = Clock::now();
     double timePos = 0;
     int seeking = 0;
-    bool known = mpv_get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos) >= 0;
-    mpv_get_property(handle, "seeking", MPV_FORMAT_FLAG, &seeking);
+    bool known = mpv().get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos) >= 0;
+    mpv().get_property(handle, "seeking", MPV_FORMAT_FLAG, &seeking);
     if (known && seeking) {
         // While seeking the position stands at the target playFrom recorded; time-pos
         // may still show the old spot until libmpv takes the seek up.
@@ -307,7 +316,7 @@ int MpvDevice::applyVolume() {
     if (chain == appliedChain_)
         return kOk; // rebuilding the same filter would only make the sound skip
     const char* args[] = {"af", "set", chain.c_str(), nullptr};
-    if (mpv_command(handle_.get(), args) < 0)
+    if (mpv().command(handle_.get(), args) < 0)
         return kHardware;
     appliedChain_ = chain;
     return kOk;
