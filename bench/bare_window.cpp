@@ -1,0 +1,14 @@
+// The baseline for start-up: a bare Qt 6 program showing one empty window the size of
+// the program's main window.
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("bare Qt window"));
+    window.resize(663, 431);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,13 @@
+# Whole-program measurements and their baselines, run by scripts/bench (`make bench`);
+# included from bench/CMakeLists.txt.
+add_executable(startup_probe ${CMAKE_CURRENT_LIST_DIR}/startup_probe.cpp)
+target_link_libraries(startup_probe PRIVATE PkgConfig::X11)
+
+add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp)
+target_link_libraries(bare_window PRIVATE Qt6::Widgets)
+
+add_executable(bare_player ${CMAKE_CURRENT_LIST_DIR}/bare_player.cpp)
+target_link_libraries(bare_player PRIVATE Qt6::Widgets PkgConfig::MPV)
+
+add_executable(lyric_latency ${CMAKE_CURRENT_LIST_DIR}/lyric_latency.cpp)
+target_link_libraries(lyric_latency PRIVATE tovrik_app)

@@ -1,0 +1,175 @@
+// Time from starting a program to the first paint of its window on the X server, and
+// the processor time the program used until then.
+//
+//   startup_probe TITLE PROGRAM [ARGUMENT...]
+//
+// Watches the root window for the program's top-level window (its _NET_WM_PID, a name
+// beginning with TITLE) and takes the window as painted once a block of pixels at its
+// centre differs from what the screen showed before the program started: Qt leaves a
+// window's background to the program, so the server draws nothing there itself.
+// Prints "WALL_MS CPU_MS" and ends the program. Needs an X server without a window
+// manager (xvfb-run) and no other window appearing meanwhile.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using ImagePtr = std::unique_ptr<XImage, int (*)(XImage*)>;
+constexpr int kBlock = 16;
+
+// XDestroyImage is a macro: this gives it an address.
+int destroyImage(XImage* image) {
+    return XDestroyImage(image);
+}
+
+ImagePtr grab(Display* display, Window window, int x, int y, int width, int height) {
+    return {XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap), destroyImage};
+}
+
+// User plus system time of the process in milliseconds; -1 if unreadable.
+double cpuMs(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field)
+        fields >> skipped;
+    long long user = 0, system = 0;
+    if (!(fields >> user >> system))
+        return -1;
+    return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string property(Display* display, Window window, const char* name, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
+                       &actualType, &format, &count, &after, &data);
+    std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+    if (!data)
+        return {};
+    return std::string(reinterpret_cast<const char*>(data),
+                       format == 32 ? count * sizeof(long) : count);
+}
+
+bool isProgramWindow(Display* display, Window window, pid_t pid, const std::string& title) {
+    const std::string owner = property(display, window, "_NET_WM_PID", XA_CARDINAL);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    return owner.size() == sizeof(long) &&
+           *reinterpret_cast<const long*>(owner.data()) == static_cast<long>(pid) &&
+           property(display, window, "_NET_WM_NAME", utf8).starts_with(title);
+}
+
+bool samePixels(XImage* a, int ax, int ay, XImage* b) {
+    for (int y = 0; y < kBlock; ++y)
+        for (int x = 0; x < kBlock; ++x)
+            if (XGetPixel(a, ax + x, ay + y) != XGetPixel(b, x, y))
+                return false;
+    return true;
+}
+
+// Waits for the program's window to be mapped, then for its first paint. Returns the
+// moment of the paint, or nothing within 30 seconds.
+bool waitForPaint(Display* display, pid_t pid, const std::string& title, XImage* screen,
+                  Clock::time_point& painted) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    Window window = 0;
+    int cx = 0, cy = 0;
+    while (Clock::now() < deadline) {
+        while (window == 0 && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify &&
+                isProgramWindow(display, event.xmap.window, pid, title)) {
+                window = event.xmap.window;
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display, window, &attributes);
+                Window child = 0;
+                int rx = 0, ry = 0;
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry,
+                                      &child);
+                cx = attributes.width / 2 - kBlock / 2;
+                cy = attributes.height / 2 - kBlock / 2;
+                cx = std::max(0, std::min(cx + rx, screen->width - kBlock)) - rx;
+                cy = std::max(0, std::min(cy + ry, screen->height - kBlock)) - ry;
+                XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+            }
+        }
+        if (window != 0) {
+            Window child = 0;
+            int rx = 0, ry = 0;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry,
+                                  &child);
+            ImagePtr block = grab(display, window, cx, cy, kBlock, kBlock);
+            if (block && !samePixels(screen, rx + cx, ry + cy, block.get())) {
+                painted = Clock::now();
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_probe TITLE PROGRAM [ARGUMENT...]\n");
+        return 2;
+    }
+    std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!display) {
+        std::fprintf(stderr, "startup_probe: no X display (run it under xvfb-run)\n");
+        return 1;
+    }
+    Display* d = display.get();
+    const Window root = DefaultRootWindow(d);
+    ImagePtr screen =
+        grab(d, root, 0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, False);
+
+    const auto started = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[2], nullptr, nullptr, argv + 2, environ) != 0) {
+        std::fprintf(stderr, "startup_probe: cannot start %s\n", argv[2]);
+        return 1;
+    }
+    Clock::time_point painted;
+    const bool seen = waitForPaint(d, pid, argv[1], screen.get(), painted);
+    const double cpu = cpuMs(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!seen) {
+        std::fprintf(stderr, "startup_probe: no painted window of %s within 30 s\n", argv[2]);
+        return 1;
+    }
+    std::printf("%.1f %.1f\n", std::chrono::duration<double, std::milli>(painted - started).count(),
+                cpu);
+    return 0;
+}
