@@ -1,6 +1,10 @@
 #include "lyrics/lrc.h"
 
+#include <climits>
 #include <gtest/gtest.h>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,19 @@ TEST(TimeTagToMs, ShapesOfTags) {
         {"００:１２", 12000}, // full-width digits are read as digits
         {" 01:05.9", 65900},
         {"99999999999", 2147483647}, // saturates instead of overflowing
+        {"01:02:", 62000},           // two pieces: the empty one after the last ":" is none
+        {"01::", 60000},             // "01" and an empty piece between the two ":"
+        {":", 0},
+        {"1:2:3:", 1000},
+        {"00:12.", 12000},
+        {"00:.5", 500},
+        {"00:1.2.3", 1200}, // the number stops at the second "."
+        {"00:1e1", 10000},  // an exponent belongs to the number
+        {"00:0.0000000000000000012", 0},
+        {"00:0000000000000000012.5", 12500}, // more digits than a double holds exactly
+        {"00:12.345678901234567", 12345},
+        {"00:1\x81:2", 1000}, // a ":" that is a trail byte splits nothing
+        {"00:5\x81", 5000},   // a lone lead byte at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -108,6 +125,138 @@ TEST(ParseLrc, TextsToTimelines) {
         LyricTimeline timeline = timelineOf({{1, "left over from before"}});
         EXPECT_EQ(parseLrc(c.text, timeline), c.found);
         EXPECT_EQ(timeline, c.expected);
+    }
+}
+
+// The parser and the sort as the player first wrote them: text operations over the whole
+// text, and the plain exchange sort. The faster ones must give the same results.
+int referenceTagToMs(const Text& tag) {
+    Array<Text> parts = SplitText(tag, ":");
+    double ms = parts.count() == 2 ? ToNumber(parts[1]) * 60000.0 + ToNumber(parts[2]) * 1000.0
+                                   : ToNumber(tag) * 1000.0;
+    return ToInteger(ms);
+}
+
+LyricTimeline referenceTimeline(Array<TimelineRecord> records, const Array<Text>& texts) {
+    std::vector<TimelineRecord> r(records.begin(), records.end());
+    LyricTimeline timeline;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        for (std::size_t j = i + 1; j < r.size(); ++j)
+            if (r[j].time < r[i].time)
+                std::swap(r[i], r[j]);
+        timeline.times.add(r[i].time);
+        timeline.lines.add(texts[r[i].line]);
+    }
+    return timeline;
+}
+
+std::pair<bool, LyricTimeline> referenceParse(const Text& text) {
+    if (text.empty())
+        return {false, {}};
+    Text lines = ReplaceText(ReplaceText(text, "][", "]"), "[", "\r\n");
+    Array<Text> texts;
+    Array<TimelineRecord> records;
+    for (Text piece : SplitText(lines, "\r\n")) {
+        if (FindText(piece, "]") < 0)
+            continue;
+        if (piece.back() == ']')
+            piece += ' ';
+        Array<Text> parts = SplitText(piece, "]");
+        texts.add(TrimSpaces(parts[parts.count()]));
+        for (int i = 1; i < parts.count(); ++i)
+            records.add({referenceTagToMs(parts[i]), texts.count()});
+    }
+    return {!texts.empty(), referenceTimeline(records, texts)};
+}
+
+// Records whose line numbers are their file positions, so the timeline's texts show
+// exactly where each record went.
+TEST(BuildTimeline, SameOrderAsThePlainExchangeSortOnRandomTimes) {
+    std::mt19937 random(20261213);
+    struct Shape {
+        int runs;
+        int maxLength;
+        int maxTime; // few distinct times give long runs of equal ones
+    } shapes[] = {
+        {20000, 12, 1}, {20000, 12, 3}, {20000, 16, 8},   {300, 300, 2},
+        {300, 300, 20}, {30, 2000, 5},  {30, 2000, 3000},
+    };
+    for (const Shape& shape : shapes) {
+        for (int run = 0; run < shape.runs; ++run) {
+            const int n = static_cast<int>(random() % (shape.maxLength + 1));
+            Array<Text> texts;
+            Array<TimelineRecord> records;
+            for (int i = 1; i <= n; ++i) {
+                texts.add(ToText(i));
+                records.add({static_cast<int>(random() % (shape.maxTime + 1)), i});
+            }
+            LyricTimeline expected = referenceTimeline(records, texts);
+            ASSERT_EQ(buildTimeline(records, texts), expected)
+                << n << " records, times 0.." << shape.maxTime << ", run " << run;
+        }
+    }
+}
+
+TEST(BuildTimeline, SameOrderAsThePlainExchangeSortOnShapedTimes) {
+    const int n = 600;
+    struct Case {
+        const char* name;
+        int (*time)(int i);
+    } cases[] = {
+        {"falling", [](int i) { return n - i; }},
+        {"rising", [](int i) { return i; }},
+        {"all equal", [](int) { return 7; }},
+        {"saw teeth", [](int i) { return i % 10; }},
+        {"falling pairs", [](int i) { return (n - i) / 2; }},
+        {"one smaller record last", [](int i) { return i == n ? 0 : 1; }},
+        {"negative and extreme",
+         [](int i) { return i % 3 == 0 ? INT_MIN : (i % 3 == 1 ? INT_MAX : -i % 4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Array<Text> texts;
+        Array<TimelineRecord> records;
+        for (int i = 1; i <= n; ++i) {
+            texts.add(ToText(i));
+            records.add({c.time(i), i});
+        }
+        EXPECT_EQ(buildTimeline(records, texts), referenceTimeline(records, texts));
+    }
+}
+
+// Random texts over the bytes the parser reacts to: brackets, line breaks, the pieces
+// of time tags, spaces of both widths, and lead bytes that turn the next byte into the
+// second half of a character.
+TEST(ParseLrc, SameTimelineAsTheTextOperationsOnRandomTexts) {
+    static const char* const atoms[] = {
+        "[", "]",  "][",   "\r\n", "\r",   "\n",   ":", ".",  "0", "1", "5", "12", "59.99",
+        " ", "　", "\x81", "\xA1", "\xA3", "\xB0", "a", "歌", "-", "+", "e", "\t", "[00:01.50]",
+    };
+    std::mt19937 random(1213);
+    for (int run = 0; run < 30000; ++run) {
+        Text text;
+        const int atomCount = static_cast<int>(random() % 40);
+        for (int i = 0; i < atomCount; ++i)
+            text += atoms[random() % std::size(atoms)];
+        auto [found, expected] = referenceParse(text);
+        LyricTimeline timeline;
+        ASSERT_EQ(parseLrc(text, timeline), found) << "text: " << text;
+        ASSERT_EQ(timeline, expected) << "text: " << text;
+    }
+}
+
+TEST(TimeTagToMs, SameAsTheTextOperationsOnRandomTags) {
+    static const char* const atoms[] = {
+        ":", ".", "0", "1", "7",    "9",        "00", "59", " ",        "-",
+        "+", "e", "E", "x", "\x81", "\xA3\xB1", "１", "．", "99999999",
+    };
+    std::mt19937 random(31);
+    for (int run = 0; run < 50000; ++run) {
+        Text tag;
+        const int atomCount = static_cast<int>(random() % 10);
+        for (int i = 0; i < atomCount; ++i)
+            tag += atoms[random() % std::size(atoms)];
+        ASSERT_EQ(timeTagToMs(tag), referenceTagToMs(tag)) << "tag: " << tag;
     }
 }
 
