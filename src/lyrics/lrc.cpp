@@ -24,13 +24,13 @@ std::size_t charLength(std::string_view text, std::size_t i) {
     return i + 1 < text.size() ? 2 : 0;
 }
 
-// Positions of the one-byte character `c` in `text`, each a character of its own.
-std::vector<std::size_t> findChar(std::string_view text, char c) {
-    std::vector<std::size_t> found;
+// Replaces `found` by the positions of the one-byte character `c` in `text`, each a
+// character of its own. The caller's vector is reused from call to call.
+void findChar(std::string_view text, char c, std::vector<std::size_t>& found) {
+    found.clear();
     for (std::size_t i = 0, n; i < text.size() && (n = charLength(text, i)) != 0; i += n)
         if (text[i] == c)
             found.push_back(i);
-    return found;
 }
 
 // The text with every "][" made "]" and then every "[" made "\r\n", in one walk: a "["
@@ -38,18 +38,20 @@ std::vector<std::size_t> findChar(std::string_view text, char c) {
 Text breakLinesAtTags(std::string_view text) {
     Text lines;
     lines.reserve(text.size() + text.size() / 8);
+    std::size_t copied = 0; // the text before this is in `lines`
     std::size_t i = 0;
-    for (std::size_t n; i < text.size() && (n = charLength(text, i)) != 0; i += n) {
-        if (text[i] == ']' && i + 1 < text.size() && text[i + 1] == '[') {
-            lines += ']';
-            ++i;
-        } else if (text[i] == '[') {
-            lines += "\r\n";
+    for (std::size_t n; i < text.size() && (n = charLength(text, i)) != 0;) {
+        if (text[i] == '[') {
+            lines.append(text.substr(copied, i - copied)) += "\r\n";
+            copied = i += 1;
+        } else if (text[i] == ']' && i + 1 < text.size() && text[i + 1] == '[') {
+            lines.append(text.substr(copied, i + 1 - copied));
+            copied = i += 2;
         } else {
-            lines.append(text, i, n);
+            i += n;
         }
     }
-    lines.append(text.substr(i));
+    lines.append(text.substr(copied));
     return lines;
 }
 
@@ -210,10 +212,11 @@ std::vector<std::size_t> exchangeSortOrder(const std::vector<int>& times) {
     return order;
 }
 
-int tagToMs(std::string_view tag) {
+// `colons` is scratch space.
+int tagToMs(std::string_view tag, std::vector<std::size_t>& colons) {
     // Minutes and seconds when splitting at ":" gives exactly two pieces; as with the
     // general splitting, an empty piece after a trailing ":" is not one.
-    const std::vector<std::size_t> colons = findChar(tag, ':');
+    findChar(tag, ':', colons);
     const bool emptyTail = colons.empty() ? tag.empty() : colons.back() + 1 == tag.size();
     const std::size_t pieces = colons.size() + (emptyTail ? 0 : 1);
     // Each product is a double on its own and only their sum is truncated: 00:01.005
@@ -228,7 +231,8 @@ int tagToMs(std::string_view tag) {
 } // namespace
 
 int timeTagToMs(const Text& tag) {
-    return tagToMs(tag);
+    std::vector<std::size_t> colons;
+    return tagToMs(tag, colons);
 }
 
 LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& texts) {
@@ -253,8 +257,10 @@ bool parseLrc(const Text& text, LyricTimeline& timeline) {
 
     Array<Text> texts;
     Array<TimelineRecord> records;
+    std::vector<std::size_t> brackets;
+    std::vector<std::size_t> colons;
     for (std::string_view piece : splitLines(lines)) {
-        const std::vector<std::size_t> brackets = findChar(piece, ']');
+        findChar(piece, ']', brackets);
         if (brackets.empty())
             continue;
         // Every "]" ends a tag; what follows the last one is the text, empty after a
@@ -262,7 +268,8 @@ bool parseLrc(const Text& text, LyricTimeline& timeline) {
         texts.add(TrimSpaces(Text(piece.substr(brackets.back() + 1))));
         std::size_t tagStart = 0;
         for (std::size_t bracket : brackets) {
-            records.add({tagToMs(piece.substr(tagStart, bracket - tagStart)), texts.count()});
+            records.add(
+                {tagToMs(piece.substr(tagStart, bracket - tagStart), colons), texts.count()});
             tagStart = bracket + 1;
         }
     }

@@ -16,9 +16,9 @@ struct TimelineRecord {
 // "mm:ss.xx" as minutes and seconds; any other shape as the whole tag's number of seconds.
 int timeTagToMs(const Text& tag);
 
-// Orders the records by time with the lyric player's exchange sort, whose order for
-// equal times lyric files rely on (times 5, 5, 3 in file order end as 3, the second 5,
-// the first 5), and pairs each time with its line text.
+// Orders the records by time exactly as the lyric player's exchange sort does, whose
+// order for equal times lyric files rely on (times 5, 5, 3 in file order end as 3, the
+// second 5, the first 5), in O(n log n), and pairs each time with its line text.
 LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& texts);
 
 // Replaces `timeline` by the timeline of `text` (GBK). True if at least one tagged line

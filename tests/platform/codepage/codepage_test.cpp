@@ -3,6 +3,8 @@
 #include "platform/codepage/codepage.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,59 @@ TEST(Codepage, ABadByteSpoilsOnlyItselfNotTheWholeText) {
                                     "b"),
               "a?b");
     EXPECT_EQ(codepage::utf16ToLocal(u"x\xD800y"), "x?y"); // a lone surrogate
+}
+
+// Converters are kept between conversions: what one conversion ends in (a cut-short
+// character, a bad byte) must not reach the next.
+TEST(Codepage, EachConversionStartsAfresh) {
+    struct Case {
+        const char* name;
+        std::string (*convert)(std::string_view);
+        std::string spoiler;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"local to UTF-8 after a cut-short lead byte", codepage::localToUtf8, "\xB8", "\xE8\xB4",
+         "\xE7\x92\x90"}, // 璐, not joined to the lone lead byte
+        {"local to UTF-8 after half a four-byte sequence", codepage::localToUtf8, "\x94\x39",
+         "\xFC\x36",
+         "\xEF\xBF\xBD"
+         "6"},
+        {"UTF-8 to local after a cut-short sequence", codepage::utf8ToLocal, "\xE6\xAD", "\x8C",
+         "?"},
+        {"UTF-8 to local after a bad byte", codepage::utf8ToLocal, "\xFF", "\xE6\xAD\x8C",
+         "\xB8\xE8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.convert(c.spoiler);
+        EXPECT_EQ(c.convert(c.input), c.output);
+    }
+    codepage::utf16ToLocal(u"\xD83D"); // the first half of a surrogate pair
+    EXPECT_EQ(codepage::utf16ToLocal(u"\xDE00"), "?");
+    codepage::localToUtf16("\xB8");
+    EXPECT_EQ(codepage::localToUtf16("\xE8\xB4"), u"\x7490");
+}
+
+// Threads convert at the same time, each with its own converters.
+TEST(Codepage, ThreadsConvertAtTheSameTime) {
+    const std::string texts[] = {"\xB8\xE8\xB4\xCA", "abc \xA1\xA1 def", "\x94\x39\xFC\x36"};
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(6, 0);
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&texts, &wrong, t] {
+            const std::string& local = texts[t % 3];
+            const std::string utf8 = codepage::localToUtf8(local);
+            for (int i = 0; i < 10000; ++i)
+                if (codepage::utf8ToLocal(codepage::localToUtf8(local)) != local ||
+                    codepage::localToUtf8(codepage::utf16ToLocal(codepage::localToUtf16(local))) !=
+                        utf8)
+                    ++wrong[t];
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(6, 0));
 }
 
 } // namespace
