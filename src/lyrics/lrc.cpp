@@ -236,14 +236,15 @@ int timeTagToMs(const Text& tag) {
 }
 
 LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& texts) {
-    const std::vector<TimelineRecord> r(records.begin(), records.end());
-    std::vector<int> times(r.size());
-    std::transform(r.begin(), r.end(), times.begin(),
-                   [](const TimelineRecord& record) { return record.time; });
+    std::vector<int> times;
+    times.reserve(static_cast<std::size_t>(records.count()));
+    for (const TimelineRecord& record : records)
+        times.push_back(record.time);
     LyricTimeline timeline;
     for (std::size_t i : exchangeSortOrder(times)) {
-        timeline.times.add(r[i].time);
-        timeline.lines.add(texts[r[i].line]);
+        const TimelineRecord& record = records[static_cast<int>(i) + 1];
+        timeline.times.add(record.time);
+        timeline.lines.add(texts[record.line]);
     }
     return timeline;
 }
