@@ -1,14 +1,18 @@
 // How long after its time tag each lyric line becomes the shown line, over a whole song.
 // Runs the whole program in this process, on the real libmpv layer, with one song whose
 // lyric file lies beside it, and records the moment the current-line label paints each
-// new line. The reference clock is the song's own: it starts when the play command is
-// sent and runs in real time. An audio output that starts late only makes the figures
-// larger, never smaller.
+// new line. The layer plays through libmpv's null audio output, which starts the moment
+// it is unpaused and then runs in real time (libmpv's time-pos trails that clock by
+// about 1 ms), so the song's clock is taken as 0 when the last play command is sent
+// (start-up may open and play the song more than once). A probed sound output starts
+// tens of milliseconds later, by a delay no program can see, so it is not used here.
 //
 //   lyric_latency SONG            SONG.lrc beside it: lines "[mm:ss.xx]text", texts unique
 //
-// Prints: lines N shown M median MS worst MS earliest MS
+// Prints: lines N shown M median MS worst MS earliest MS behind MEDIAN-MS WORST-MS
+// (the last two: how far the position answers the lyric timer read lagged the song).
 
+#include "platform/mci/mpv_mci.h"
 #include "player/media_player.h"
 #include "shell/controls.h"
 #include "shell/files.h"
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -32,7 +37,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The real layer, remembering when the first play command went out.
+// The real layer, remembering when the last play command went out and how far each
+// position answer since then fell behind the song's clock (ms).
 class TimedMci : public mci::Mci {
   public:
     explicit TimedMci(mci::Mci& real) : real_(real) {}
@@ -41,11 +47,19 @@ class TimedMci : public mci::Mci {
         return real_.open(deviceType, element, alias);
     }
     int sendString(const std::string& command, std::string* reply, int replySize) override {
-        if (!playSent && command.starts_with("play "))
+        if (command.starts_with("play ")) {
             playSent = Clock::now();
-        return real_.sendString(command, reply, replySize);
+            behind.clear();
+        }
+        const int result = real_.sendString(command, reply, replySize);
+        if (result == mci::kOk && playSent && reply && command.ends_with(" position"))
+            behind.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - *playSent).count() -
+                std::atof(reply->c_str()));
+        return result;
     }
     std::optional<Clock::time_point> playSent;
+    std::vector<double> behind;
 
   private:
     mci::Mci& real_;
@@ -75,6 +89,8 @@ std::map<Text, int> readTags(const std::string& path) {
     std::map<Text, int> tags;
     std::ifstream file(path);
     for (std::string line; std::getline(file, line);) {
+        if (line.ends_with('\r'))
+            line.pop_back();
         int minutes = 0, seconds = 0, hundredths = 0, consumed = 0;
         if (std::sscanf(line.c_str(), "[%d:%d.%d]%n", &minutes, &seconds, &hundredths, &consumed) ==
                 3 &&
@@ -112,7 +128,8 @@ int main(int argc, char** argv) {
     // The program keeps its files beside the song, not beside this benchmark.
     SetProgramDirectory(song.substr(0, song.rfind('/')));
     SetCommandLine(argc, argv);
-    TimedMci timed(realMci());
+    mci::MpvMci layer({{{"ao", "null"}}, 5000});
+    TimedMci timed(layer);
     mediaPlayer().setMci(timed);
     PaintWatch watch;
     app.installEventFilter(&watch);
@@ -135,9 +152,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lyric_latency: no lyric line was shown\n");
             _exit(1);
         }
-        std::printf("lines %zu shown %zu median %.1f worst %.1f earliest %.1f\n", tags.size(),
-                    late.size(), median(late), *std::max_element(late.begin(), late.end()),
-                    *std::min_element(late.begin(), late.end()));
+        std::printf("lines %zu shown %zu median %.1f worst %.1f earliest %.1f behind %.1f %.1f\n",
+                    tags.size(), late.size(), median(late),
+                    *std::max_element(late.begin(), late.end()),
+                    *std::min_element(late.begin(), late.end()), median(timed.behind),
+                    *std::max_element(timed.behind.begin(), timed.behind.end()));
         std::fflush(stdout);
         // The figures are out; the program's own ending has nothing to add to them.
         _exit(0);

@@ -16,6 +16,10 @@ namespace {
 // the clock, but never further than this past the last step, so that a stalled
 // decoder shows as a standing position instead of a made-up one.
 constexpr long long kMaxExtrapolationMs = 250;
+// The origin of the position estimate may move later by this share of the time passed,
+// so that an audio clock a little slower than ours (sound cards differ by well under
+// 0.1 %) is followed instead of outrun.
+constexpr int kOriginCreepDivisor = 1000;
 
 constexpr std::pair<const char*, const char*> kOptions[] = {
     {"audio-fallback-to-null", "yes"}, // a machine without a sound card still plays
@@ -66,6 +70,10 @@ MpvDevice::MpvDevice(mpv_handle* handle) : handle_(handle) {}
 
 MpvDevice::~MpvDevice() = default;
 
+void MpvDevice::wakeUp(void* device) {
+    static_cast<MpvDevice*>(device)->lastWakeUp_.store(Clock::now(), std::memory_order_relaxed);
+}
+
 std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
     // libmpv refuses to start unless numbers are formatted the C way, and Qt adopts
     // the user's locale (zh_CN.UTF-8 for most of our users).
@@ -83,11 +91,22 @@ std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
         mpv().set_option_string(handle, name.c_str(), value.c_str());
     if (mpv().initialize(handle) < 0)
         return nullptr;
+    // time-pos is reported the moment it steps; the wake-up call only notes the time.
+    mpv().set_wakeup_callback(handle, &MpvDevice::wakeUp, device.get());
+    mpv().observe_property(handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
     return device;
 }
 
 void MpvDevice::drainEvents() {
-    while (mpv().wait_event(handle_.get(), 0)->event_id != MPV_EVENT_NONE) {
+    // Read first: a report taken from the queue below was queued before this moment.
+    const auto queued = lastWakeUp_.load(std::memory_order_relaxed);
+    for (mpv_event* event = mpv().wait_event(handle_.get(), 0); event->event_id != MPV_EVENT_NONE;
+         event = mpv().wait_event(handle_.get(), 0)) {
+        if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
+            continue;
+        auto* change = static_cast<mpv_event_property*>(event->data);
+        if (change->format == MPV_FORMAT_DOUBLE && std::strcmp(change->name, "time-pos") == 0)
+            reported_.emplace(*static_cast<double*>(change->data), queued);
     }
 }
 
@@ -169,10 +188,29 @@ void MpvDevice::unload() {
 }
 
 void MpvDevice::restartClock(long long fromMs) {
+    drainEvents();
+    reported_.reset();
     mpv().get_property(handle_.get(), "time-pos", MPV_FORMAT_DOUBLE, &lastTimePos_);
-    anchorMs_ = fromMs;
-    anchorTime_ = Clock::now();
+    startTime_ = Clock::now();
+    startMs_ = fromMs;
+    origin_.reset();
     floorMs_ = fromMs;
+}
+
+void MpvDevice::observeTimePos(double seconds, Clock::time_point when) {
+    if (when < startTime_)
+        return; // reported before the last start or jump
+    lastTimePos_ = seconds;
+    const auto origin = when - std::chrono::milliseconds(toMs(seconds));
+    // The song cannot have run further than the clock since the start: such a report
+    // still shows the spot before a jump back.
+    const auto earliest = startTime_ - std::chrono::milliseconds(startMs_);
+    if (origin < earliest - std::chrono::milliseconds(5))
+        return;
+    const auto candidate = std::max(origin, earliest);
+    origin_ = origin_ ? std::min(candidate, *origin_ + (when - originSeen_) / kOriginCreepDivisor)
+                      : candidate;
+    originSeen_ = when;
 }
 
 int MpvDevice::play() {
@@ -264,21 +302,26 @@ long long MpvDevice::playingPositionMs() {
     mpv().get_property(handle, "seeking", MPV_FORMAT_FLAG, &seeking);
     if (known && seeking) {
         // While seeking the position stands at the target playFrom recorded; time-pos
-        // may still show the old spot until libmpv takes the seek up.
+        // may still show the old spot until libmpv takes the seek up, and the song runs
+        // on only once it has.
         lastTimePos_ = timePos;
-        anchorTime_ = now;
+        reported_.reset();
+        startTime_ = now;
         return std::clamp(floorMs_, 0LL, length);
     }
-    if (known && !draining && timePos != lastTimePos_) {
-        lastTimePos_ = timePos;
-        anchorMs_ = toMs(timePos);
-        anchorTime_ = now;
-    }
-    long long elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - anchorTime_).count();
+    if (reported_ && !draining)
+        observeTimePos(reported_->first, reported_->second);
+    reported_.reset();
+    if (known && !draining && timePos != lastTimePos_)
+        observeTimePos(timePos, now);
+
+    using std::chrono::milliseconds;
+    long long estimate =
+        origin_ ? std::chrono::duration_cast<milliseconds>(now - *origin_).count()
+                : startMs_ + std::chrono::duration_cast<milliseconds>(now - startTime_).count();
     if (!draining)
-        elapsed = std::min(elapsed, kMaxExtrapolationMs);
-    floorMs_ = std::max(floorMs_, anchorMs_ + elapsed);
+        estimate = std::min(estimate, toMs(lastTimePos_) + kMaxExtrapolationMs);
+    floorMs_ = std::max(floorMs_, estimate);
     return std::clamp(floorMs_, 0LL, length);
 }
 

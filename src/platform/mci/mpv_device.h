@@ -3,8 +3,10 @@
 // stopped, rewound and asked for its position. Not thread-safe; MpvMci serialises
 // every call.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,7 @@ class MpvDevice {
     enum class State { Closed, AtStart, Paused, Playing };
 
     explicit MpvDevice(mpv_handle* handle);
+    static void wakeUp(void* device);
     void drainEvents();
     bool setFlag(const char* name, bool value);
     bool seekTo(double seconds);
@@ -56,21 +59,32 @@ class MpvDevice {
     double durationSeconds();
     long long playingPositionMs();
     void restartClock(long long fromMs);
+    void observeTimePos(double seconds, Clock::time_point when);
     int applyVolume();
 
     struct Destroy {
         void operator()(mpv_handle* handle) const;
     };
+    // When libmpv last queued an event, written from libmpv's thread: the moment a
+    // reported time-pos became current. Declared before the handle, which is destroyed
+    // first and ends the calls that write it.
+    std::atomic<Clock::time_point> lastWakeUp_{};
     std::unique_ptr<mpv_handle, Destroy> handle_;
     State state_ = State::Closed;
     long long pausedMs_ = 0;
     long long knownLengthMs_ = -1; // of the loaded file; -1 until libmpv reports it
-    // The position estimate: the last time-pos libmpv reported, when it changed, and
-    // the highest answer given since the last jump (answers never run backwards).
+    // The position estimate. time-pos moves in steps of about 50 ms and is exact at each
+    // step, so each report gives a latest possible moment for the start of the song
+    // (when it was seen minus the position it showed); the earliest of them, the
+    // origin, makes the position run with the clock between steps. Before the first
+    // report after a start or jump the position runs on from that start.
+    Clock::time_point startTime_; // the last start or jump, to startMs_
+    long long startMs_ = 0;
+    std::optional<Clock::time_point> origin_;
+    Clock::time_point originSeen_; // when origin_ was last checked against a report
+    std::optional<std::pair<double, Clock::time_point>> reported_; // last event's time-pos
     double lastTimePos_ = 0;
-    long long anchorMs_ = 0;
-    Clock::time_point anchorTime_;
-    long long floorMs_ = 0;
+    long long floorMs_ = 0; // the highest answer since the last jump: never backwards
     int left_ = 1000;
     int right_ = 1000;
     std::string appliedChain_; // the audio filter libmpv runs now; "" = none

@@ -14,6 +14,8 @@ namespace mci {
     X(terminate_destroy)                                                                           \
     X(set_option_string)                                                                           \
     X(wait_event)                                                                                  \
+    X(set_wakeup_callback)                                                                         \
+    X(observe_property)                                                                            \
     X(set_property)                                                                                \
     X(get_property)                                                                                \
     X(get_property_string)                                                                         \
