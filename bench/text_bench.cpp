@@ -155,8 +155,10 @@ void BM_LoadList(benchmark::State& state) {
         Array<Text> readPaths;
         Array<Text> readLinks;
         benchmark::DoNotOptimize(parseListFile(ReadWholeFile(file), readPaths, readLinks));
-        if (readPaths.count() != songs)
+        if (readPaths.count() != songs) {
             state.SkipWithError("list file read back short");
+            break;
+        }
     }
     setBytes(state, content.size());
     std::remove(file.c_str());
