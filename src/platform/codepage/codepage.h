@@ -4,6 +4,7 @@
 // also encodes everything outside it (four-byte sequences), so no file name is lost.
 // A conversion never fails a whole text: a byte sequence that cannot be converted
 // becomes U+FFFD (towards Unicode) or "?" (towards the code page), and the rest goes on.
+// Any thread may convert at any time: each thread keeps converters of its own.
 
 #include <string>
 #include <string_view>
