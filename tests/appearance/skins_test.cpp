@@ -73,13 +73,15 @@ class SkinsTest : public testing::Test {
         LoadForm(FormId::Main, nullptr, false);
     }
     void SetUp() override {
-        std::filesystem::remove(fsPath(defaultSkin));
+        // A program folder of the test's own: tests run in parallel processes.
+        SetProgramDirectory(fromQt(programFolder.path()));
+        defaultSkin = ProgramDirectory() + "/Tovrik图片";
         mainForm().setBackgroundPicture({});
     }
     void TearDown() override {
         CloseForm(FormId::Lyrics);
         QCoreApplication::processEvents();
-        std::filesystem::remove(fsPath(defaultSkin));
+        SetProgramDirectory({});
     }
 
     // A file in the scratch folder; its path as the program spells it.
@@ -94,7 +96,8 @@ class SkinsTest : public testing::Test {
         raiseEvent(FormId::Main, "换肤标签", Event::MousePressed);
     }
 
-    const Text defaultSkin = ProgramDirectory() + "/Tovrik图片";
+    QTemporaryDir programFolder;
+    Text defaultSkin;
     QTemporaryDir folder;
     ScopedDialogs dialogs;
 };
