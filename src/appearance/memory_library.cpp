@@ -183,6 +183,10 @@ std::uint32_t MemoryLibrary::map(std::span<const std::uint8_t> bytes, std::uint3
     }
     if (size == 0 || size > 0xFFFFFFFFu || size < h->sectionTableEnd())
         return 0;
+    // The entry is called at base + entryPoint: beyond the image that address is some
+    // other module's code (or, wrapped past 4 GiB, anything at all), never this DLL's.
+    if (h->callsEntry() && h->entryPoint >= size)
+        return 0;
 
     ModuleMemory& memory = platform().memory;
     auto imageSize = static_cast<std::uint32_t>(size);

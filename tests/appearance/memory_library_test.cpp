@@ -187,6 +187,24 @@ TEST_F(LoaderTest, AnEntryThatIsNotAStubCountsAsRefused) {
     EXPECT_EQ(memory.liveBlocks(), baseline);
 }
 
+// An entry point past the end of the image that happens to reach another routine (here
+// wrapping past 4 GiB from the preferred base) must not get that routine called.
+TEST_F(LoaderTest, AnEntryPointOutsideTheImageFailsTheLoadWithoutACall) {
+    bool called = false;
+    std::uint32_t elsewhere = gate.publish("test!elsewhere", [&called](const NativeCall&) {
+        called = true;
+        return 1u;
+    });
+    baseline = memory.liveBlocks();
+    PeImage image = buildPeImage(dll());
+    std::uint32_t imageBase = *le::u32(image.bytes, image.ntOffset + pe::kImageBase);
+    le::put32(image.bytes, image.ntOffset + pe::kEntryPoint, elsewhere - imageBase);
+    MemoryLibrary library(platform);
+    EXPECT_FALSE(library.loadImage(image.bytes));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(memory.liveBlocks(), baseline);
+}
+
 TEST_F(LoaderTest, OnlyADllWithAnEntryPointHasItsEntryCalled) {
     struct Case {
         const char* name;
