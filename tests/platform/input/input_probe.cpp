@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <poll.h>
 
 int main(int argc, char** argv) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "input_probe: no X display\n");
         return 1;
     }
+    // Closed on every return: an open display at exit is a leak to the sanitizer runs.
+    const std::unique_ptr<Display, int (*)(Display*)> owned(display, XCloseDisplay);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True; // placed exactly, with or without a window manager
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
