@@ -20,6 +20,13 @@ constexpr long long kMaxExtrapolationMs = 250;
 // so that an audio clock a little slower than ours (sound cards differ by well under
 // 0.1 %) is followed instead of outrun.
 constexpr int kOriginCreepDivisor = 1000;
+// How near the end libmpv is asked whether it reached it, and how long without a new
+// time-pos counts as standing (the reports come about every 50 ms while playing).
+constexpr long long kEndWindowMs = 1000;
+constexpr std::chrono::milliseconds kReportGap{250};
+// Drains closer together than this (the lyric timer's 10 ms) may take a report's time
+// from libmpv's wake-up call: time-pos steps about every 50 ms, so only one fits.
+constexpr std::chrono::milliseconds kStampWindow{20};
 
 constexpr std::pair<const char*, const char*> kOptions[] = {
     {"audio-fallback-to-null", "yes"}, // a machine without a sound card still plays
@@ -98,16 +105,27 @@ std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
 }
 
 void MpvDevice::drainEvents() {
-    // Read first: a report taken from the queue below was queued before this moment.
+    // libmpv hands out a property's value when it is taken from the queue, and calls
+    // the wake-up only for the first of several queued changes. So the wake-up time is
+    // when a reported time-pos became current only if that report is all this drain
+    // finds, and the last drain was so recent that no second step fits in between;
+    // otherwise the value is known to be current now.
     const auto queued = lastWakeUp_.load(std::memory_order_relaxed);
+    const auto now = Clock::now();
+    const bool recent = queued > lastDrain_ && now - lastDrain_ <= kStampWindow;
+    lastDrain_ = now;
+    int events = 0;
     for (mpv_event* event = mpv().wait_event(handle_.get(), 0); event->event_id != MPV_EVENT_NONE;
          event = mpv().wait_event(handle_.get(), 0)) {
+        ++events;
         if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
             continue;
         auto* change = static_cast<mpv_event_property*>(event->data);
         if (change->format == MPV_FORMAT_DOUBLE && std::strcmp(change->name, "time-pos") == 0)
-            reported_.emplace(*static_cast<double*>(change->data), queued);
+            reported_.emplace(*static_cast<double*>(change->data), now);
     }
+    if (reported_ && events == 1 && recent)
+        reported_->second = queued;
 }
 
 bool MpvDevice::setFlag(const char* name, bool value) {
@@ -192,6 +210,7 @@ void MpvDevice::restartClock(long long fromMs) {
     reported_.reset();
     mpv().get_property(handle_.get(), "time-pos", MPV_FORMAT_DOUBLE, &lastTimePos_);
     startTime_ = Clock::now();
+    lastReport_ = startTime_;
     startMs_ = fromMs;
     origin_.reset();
     floorMs_ = fromMs;
@@ -207,6 +226,7 @@ void MpvDevice::observeTimePos(double seconds, Clock::time_point when) {
     const auto earliest = startTime_ - std::chrono::milliseconds(startMs_);
     if (origin < earliest - std::chrono::milliseconds(5))
         return;
+    lastReport_ = when;
     const auto candidate = std::max(origin, earliest);
     origin_ = origin_ ? std::min(candidate, *origin_ + (when - originSeen_) / kOriginCreepDivisor)
                       : candidate;
@@ -283,37 +303,52 @@ bool MpvDevice::atEnd() {
            flag != 0;
 }
 
+bool MpvDevice::pausedByLibmpv() {
+    int paused = 0;
+    mpv().get_property(handle_.get(), "pause", MPV_FORMAT_FLAG, &paused);
+    return paused != 0;
+}
+
+// Asked about ten times a second by the lyric timer, so in steady play it reads only
+// the reports libmpv queued: each direct read makes libmpv's core thread run a round of
+// its loop.
 long long MpvDevice::playingPositionMs() {
     mpv_handle* handle = handle_.get();
-    long long length = 0;
-    lengthMs(length);
-    int paused = 0;
-    mpv().get_property(handle, "pause", MPV_FORMAT_FLAG, &paused);
+    long long length = knownLengthMs_;
+    if (length < 0)
+        lengthMs(length);
+    const auto now = Clock::now();
+
     // libmpv reports the end as soon as the last audio is decoded, while the output
     // still plays about 0.4 s of it; only when it has paused itself is the end reached.
-    bool draining = atEnd();
-    if (draining && paused)
-        return length;
-
-    const auto now = Clock::now();
-    double timePos = 0;
-    int seeking = 0;
-    bool known = mpv().get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos) >= 0;
-    mpv().get_property(handle, "seeking", MPV_FORMAT_FLAG, &seeking);
-    if (known && seeking) {
-        // While seeking the position stands at the target playFrom recorded; time-pos
-        // may still show the old spot until libmpv takes the seek up, and the song runs
-        // on only once it has.
-        lastTimePos_ = timePos;
-        reported_.reset();
-        startTime_ = now;
-        return std::clamp(floorMs_, 0LL, length);
+    // Looked at only near the end, or when the reports have stopped.
+    bool draining = false;
+    if (floorMs_ >= length - kEndWindowMs || now - lastReport_ > kReportGap) {
+        draining = atEnd();
+        if (draining && pausedByLibmpv())
+            return length;
+    }
+    // Until the first report after a start or jump libmpv is asked directly: it may
+    // still be seeking, and time-pos may still show the spot before the jump.
+    if (!origin_) {
+        double timePos = 0;
+        int seeking = 0;
+        const bool known = mpv().get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos) >= 0;
+        mpv().get_property(handle, "seeking", MPV_FORMAT_FLAG, &seeking);
+        if (known && seeking) {
+            // The position stands at the target playFrom recorded, and the song runs
+            // on only once libmpv has taken the seek up.
+            lastTimePos_ = timePos;
+            reported_.reset();
+            startTime_ = now;
+            return std::clamp(floorMs_, 0LL, length);
+        }
+        if (known && !draining && timePos != lastTimePos_)
+            observeTimePos(timePos, now);
     }
     if (reported_ && !draining)
         observeTimePos(reported_->first, reported_->second);
     reported_.reset();
-    if (known && !draining && timePos != lastTimePos_)
-        observeTimePos(timePos, now);
 
     using std::chrono::milliseconds;
     long long estimate =

@@ -56,6 +56,7 @@ class MpvDevice {
     bool setFlag(const char* name, bool value);
     bool seekTo(double seconds);
     bool atEnd();
+    bool pausedByLibmpv();
     double durationSeconds();
     long long playingPositionMs();
     void restartClock(long long fromMs);
@@ -65,9 +66,8 @@ class MpvDevice {
     struct Destroy {
         void operator()(mpv_handle* handle) const;
     };
-    // When libmpv last queued an event, written from libmpv's thread: the moment a
-    // reported time-pos became current. Declared before the handle, which is destroyed
-    // first and ends the calls that write it.
+    // When libmpv last called to say it queued an event, written from libmpv's thread.
+    // Declared before the handle, which is destroyed first and ends those calls.
     std::atomic<Clock::time_point> lastWakeUp_{};
     std::unique_ptr<mpv_handle, Destroy> handle_;
     State state_ = State::Closed;
@@ -82,6 +82,8 @@ class MpvDevice {
     long long startMs_ = 0;
     std::optional<Clock::time_point> origin_;
     Clock::time_point originSeen_; // when origin_ was last checked against a report
+    Clock::time_point lastReport_; // of the last report taken, or the last start
+    Clock::time_point lastDrain_;  // when libmpv's event queue was last emptied
     std::optional<std::pair<double, Clock::time_point>> reported_; // last event's time-pos
     double lastTimePos_ = 0;
     long long floorMs_ = 0; // the highest answer since the last jump: never backwards
