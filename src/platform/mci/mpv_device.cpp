@@ -24,8 +24,9 @@ constexpr int kOriginCreepDivisor = 1000;
 // time-pos counts as standing (the reports come about every 50 ms while playing).
 constexpr long long kEndWindowMs = 1000;
 constexpr std::chrono::milliseconds kReportGap{250};
-// Drains closer together than this (the lyric timer's 10 ms) may take a report's time
-// from libmpv's wake-up call: time-pos steps about every 50 ms, so only one fits.
+// Looks at the queue closer together than this (the lyric timer's 10 ms) may take a
+// report's time from libmpv's wake-up call: time-pos steps about every 50 ms, so only
+// one step fits in between.
 constexpr std::chrono::milliseconds kStampWindow{20};
 
 constexpr std::pair<const char*, const char*> kOptions[] = {
@@ -105,15 +106,20 @@ std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
 }
 
 void MpvDevice::drainEvents() {
-    // libmpv hands out a property's value when it is taken from the queue, and calls
-    // the wake-up only for the first of several queued changes. So the wake-up time is
-    // when a reported time-pos became current only if that report is all this drain
-    // finds, and the last drain was so recent that no second step fits in between;
-    // otherwise the value is known to be current now.
+    // Emptying the queue costs a round trip to libmpv's core thread once a property
+    // changed, so the queue is looked at only when libmpv called since the last look.
+    // It hands out a property's value when it is taken from the queue, and calls only
+    // for the first of several queued changes: so the call's time is when a reported
+    // time-pos became current only if that report is all there is, and the last look
+    // was so recent that no second step fits in between. Otherwise the value is known
+    // to be current now.
     const auto queued = lastWakeUp_.load(std::memory_order_relaxed);
     const auto now = Clock::now();
-    const bool recent = queued > lastDrain_ && now - lastDrain_ <= kStampWindow;
-    lastDrain_ = now;
+    const bool fresh = queued >= lastLook_;
+    const bool recent = fresh && now - lastLook_ <= kStampWindow;
+    lastLook_ = now;
+    if (!fresh)
+        return;
     int events = 0;
     for (mpv_event* event = mpv().wait_event(handle_.get(), 0); event->event_id != MPV_EVENT_NONE;
          event = mpv().wait_event(handle_.get(), 0)) {

@@ -83,7 +83,7 @@ class MpvDevice {
     std::optional<Clock::time_point> origin_;
     Clock::time_point originSeen_; // when origin_ was last checked against a report
     Clock::time_point lastReport_; // of the last report taken, or the last start
-    Clock::time_point lastDrain_;  // when libmpv's event queue was last emptied
+    Clock::time_point lastLook_;   // when libmpv's event queue was last looked at
     std::optional<std::pair<double, Clock::time_point>> reported_; // last event's time-pos
     double lastTimePos_ = 0;
     long long floorMs_ = 0; // the highest answer since the last jump: never backwards
