@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -73,7 +74,18 @@ bool StartThread(std::function<void()> routine) {
 }
 
 void postToUi(std::function<void()> fn) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    // Qt's posted-event queue orders the posting thread's writes before the call, under a
+    // lock that ThreadSanitizer cannot see inside Qt; this counter states the same
+    // hand-off in atomics it does see.
+    static std::atomic<unsigned> handOffs = 0;
+    handOffs.fetch_add(1, std::memory_order_release);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [fn = std::move(fn)] {
+            handOffs.load(std::memory_order_acquire);
+            fn();
+        },
+        Qt::QueuedConnection);
 }
 
 void endProgram() {
