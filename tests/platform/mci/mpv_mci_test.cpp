@@ -331,11 +331,9 @@ TEST_F(MpvMciTest, VolumeScalesEachChannelOnItsOwn) {
 // the layer resets the number format first.
 TEST_F(MpvMciTest, StartsUnderAChineseLocale) {
     QTemporaryDir locales;
-    QProcess localedef;
-    localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"),
-                     QStringLiteral("UTF-8"), locales.path() + QStringLiteral("/zh_CN.UTF-8")});
-    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
+    if (!runCommand({QStringLiteral("localedef"), QStringLiteral("-i"), QStringLiteral("zh_CN"),
+                     QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                     locales.path() + QStringLiteral("/zh_CN.UTF-8")}))
         GTEST_SKIP() << "localedef cannot build zh_CN.UTF-8 here";
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     qputenv("LOCPATH", locales.path().toUtf8());
