@@ -17,40 +17,20 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 // Brings in Xlib, whose macros must come after Qt.
 #include "automation/running_program.h"
+#include "process_probes.h"
 
 namespace {
 
-// User plus system time of every thread of the process, in seconds; -1 if unreadable.
-double cpuSeconds(qint64 pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The name in parentheses may hold spaces; the fields after it are plain numbers:
-    // state is field 3, utime field 14, stime field 15.
-    const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string skipped;
-    for (int field = 3; field < 14; ++field)
-        fields >> skipped;
-    long long user = 0, system = 0;
-    if (!(fields >> user >> system))
-        return -1;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // Percentage of one core the process used over the next `seconds`.
 double cpuPercentOver(qint64 pid, int seconds) {
-    const double before = cpuSeconds(pid);
+    const double before = processCpuSeconds(pid);
     QThread::sleep(seconds);
-    const double after = cpuSeconds(pid);
+    const double after = processCpuSeconds(pid);
     return before < 0 || after < 0 ? -1 : (after - before) * 100.0 / seconds;
 }
 

@@ -9,6 +9,8 @@
 //
 // Built by bench/soak with Xlib and XTest only; needs no Qt.
 
+#include "process_probes.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -31,21 +33,6 @@ void pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::string property(Display* display, Window window, const char* name, Atom type) {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
-                       &actualType, &format, &count, &after, &data);
-    std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
-    if (!data)
-        return {};
-    // Items of format 32 are longs in Xlib's memory.
-    return std::string(reinterpret_cast<const char*>(data),
-                       format == 32 ? count * sizeof(long) : count);
-}
-
 // The viewable window of process `pid` with the main window's size (its title changes
 // with the songs); 0 when there is none.
 Window findMainWindow(Display* display, long pid) {
@@ -55,7 +42,8 @@ Window findMainWindow(Display* display, long pid) {
         XQueryTree(display, parent, &root, &grandparent, &children, &count);
         std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
         for (unsigned int i = 0; i < count; ++i) {
-            const std::string owner = property(display, children[i], "_NET_WM_PID", XA_CARDINAL);
+            const std::string owner =
+                windowProperty(display, children[i], "_NET_WM_PID", XA_CARDINAL);
             XWindowAttributes attributes{};
             if (owner.size() == sizeof(long) &&
                 *reinterpret_cast<const long*>(owner.data()) == pid &&
@@ -178,7 +166,7 @@ int main(int argc, char** argv) {
     }
     if (!starting) {
         const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
-        std::printf("%s\n", property(display.get(), window, "_NET_WM_NAME", utf8).c_str());
+        std::printf("%s\n", windowProperty(display.get(), window, "_NET_WM_NAME", utf8).c_str());
         return 0;
     }
     return start(display.get(), window, std::atoi(argv[3]), std::atoi(argv[4]));

@@ -10,6 +10,8 @@
 // Prints "WALL_MS CPU_MS" and ends the program. Needs an X server without a window
 // manager (xvfb-run) and no other window appearing meanwhile.
 
+#include "process_probes.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -19,10 +21,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -45,43 +45,12 @@ ImagePtr grab(Display* display, Window window, int x, int y, int width, int heig
     return {XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap), destroyImage};
 }
 
-// User plus system time of the process in milliseconds; -1 if unreadable.
-double cpuMs(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos)
-        return -1;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string skipped;
-    for (int field = 3; field < 14; ++field)
-        fields >> skipped;
-    long long user = 0, system = 0;
-    if (!(fields >> user >> system))
-        return -1;
-    return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::string property(Display* display, Window window, const char* name, Atom type) {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
-                       &actualType, &format, &count, &after, &data);
-    std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
-    if (!data)
-        return {};
-    return std::string(reinterpret_cast<const char*>(data),
-                       format == 32 ? count * sizeof(long) : count);
-}
-
 bool isProgramWindow(Display* display, Window window, pid_t pid, const std::string& title) {
-    const std::string owner = property(display, window, "_NET_WM_PID", XA_CARDINAL);
+    const std::string owner = windowProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     return owner.size() == sizeof(long) &&
            *reinterpret_cast<const long*>(owner.data()) == static_cast<long>(pid) &&
-           property(display, window, "_NET_WM_NAME", utf8).starts_with(title);
+           windowProperty(display, window, "_NET_WM_NAME", utf8).starts_with(title);
 }
 
 bool samePixels(XImage* a, int ax, int ay, XImage* b) {
@@ -162,7 +131,7 @@ int main(int argc, char** argv) {
     }
     Clock::time_point painted;
     const bool seen = waitForPaint(d, pid, argv[1], screen.get(), painted);
-    const double cpu = cpuMs(pid);
+    const double cpu = processCpuSeconds(pid) * 1000.0;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     if (!seen) {
