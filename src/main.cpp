@@ -8,15 +8,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 
 int main(int argc, char** argv) {
     std::fesetenv(FE_DFL_ENV);
-    // The program runs all night with a new lyric search thread at every song and
-    // libmpv's threads beside them; glibc would give many of them a malloc arena of
-    // their own, each keeping megabytes of freed memory. Two arenas keep the footprint
-    // flat at no measurable cost for a program this size.
-    mallopt(M_ARENA_MAX, 2);
     // Docking and input simulation need global screen coordinates: X11, also through
     // XWayland under a Wayland session.
     if (!std::getenv("QT_QPA_PLATFORM"))
