@@ -11,8 +11,6 @@
 
 namespace {
 
-Text listFileOverride;
-
 ListBox* playlistBox() {
     return mainForm().列表框1;
 }
@@ -26,12 +24,7 @@ void selectLastRow() {
 } // namespace
 
 Text listFilePath() {
-    return listFileOverride.empty() ? ProgramDirectory() + "/" + "Tovrik播放列表"
-                                    : listFileOverride;
-}
-
-void setListFilePath(const Text& path) {
-    listFileOverride = path;
+    return ProgramDirectory() + "/" + "Tovrik播放列表";
 }
 
 void addSong(const Text& path, const Text& link, bool keepLink) {

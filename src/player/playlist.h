@@ -14,10 +14,8 @@ void loadList();
 // A dropped file (or a command-line argument): an MP3 is added and played at once.
 void addDroppedFile(const Text& text);
 
-// "Tovrik播放列表" in the program's folder, unless another path was set (tests keep
-// their list files apart with it; "" goes back to the program's folder).
+// "Tovrik播放列表" in the program's folder.
 Text listFilePath();
-void setListFilePath(const Text& path);
 
 // The commands of the 添加 and 删除 menus.
 void addFiles();

@@ -43,7 +43,7 @@ class PlayerWindowTest : public testing::Test {
         f.顺序播放->setChecked(true);
         f.随机播放->setChecked(false);
         folder_ = fromQt(dir_.path()) + "/";
-        setListFilePath(folder_ + "list");
+        SetProgramDirectory(fromQt(dir_.path())); // the list file goes there too
         setLyricSearchStarter([this] { ++searches_; });
         mci_.clear();
     }
@@ -51,7 +51,7 @@ class PlayerWindowTest : public testing::Test {
     void TearDown() override {
         form().时钟1->setInterval(0);
         mediaPlayer().setMci(realMci());
-        setListFilePath({});
+        SetProgramDirectory({});
         setLyricSearchStarter({});
     }
 

@@ -250,17 +250,10 @@ TEST_F(PlaylistTest, FaultyListFilesNeitherStopNorShiftTheSongs) {
     EXPECT_EQ(g_lyricLinks, (Array<Text>{" ", "/b.lrc"}));
 }
 
-// The one test that writes the list file beside the executable.
-TEST_F(PlaylistTest, TheListFileLiesBesideTheExecutable) {
-    setListFilePath({});
+TEST_F(PlaylistTest, TheListFileLiesInTheProgramFolder) {
     EXPECT_EQ(listFilePath(), ProgramDirectory() + "/Tovrik播放列表");
-    const Bytes kept = ReadWholeFile(listFilePath());
     saveList();
     EXPECT_EQ(listFileText(), kHeader);
-    if (kept.empty())
-        QFile::remove(toQt(listFilePath()));
-    else
-        WriteWholeFile(listFilePath(), kept);
 }
 
 } // namespace
