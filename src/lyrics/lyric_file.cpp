@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -82,13 +81,8 @@ Text lyricFileText(const Bytes& content) {
     return ToText(content);
 }
 
-bool lyricPathExists(const Text& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::exists(fsPath(path), error);
-}
-
 bool loadLyricFile(const Text& path, std::optional<LyricTimeline>& timeline) {
-    if (!lyricPathExists(path))
+    if (!PathExists(path))
         return false;
     timeline.emplace();
     return parseLrc(lyricFileText(ReadWholeFile(path)), *timeline);

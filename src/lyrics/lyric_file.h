@@ -27,10 +27,6 @@ Text utf8ToLocal(const Bytes& bytes);
 // the first zero byte.
 Text lyricFileText(const Bytes& content);
 
-// True if a file or folder of exactly this name exists. Lyric paths come from song file
-// names, which on Linux may hold "*", "?" or "[": they are never taken as patterns.
-bool lyricPathExists(const Text& path);
-
 // Reads and parses the lyric file at `path`. When no file exists there, returns false
 // and leaves `timeline` as it was; otherwise `timeline` is set (an unreadable file
 // counts as empty) and the result is that of parseLrc.

@@ -4,6 +4,7 @@
 #include "lyrics/lyric_file.h"
 #include "player/media_player.h"
 #include "player/playlist.h"
+#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/runtime.h"
@@ -107,11 +108,11 @@ Text findLyricFile(const LyricSearchRequest& request) {
     // " " is the playlist's mark for "no link"; on Linux a file of that name could
     // stand in the current folder, and it must not be taken for the song's lyrics.
     Text candidate = request.link == kNoLink ? Text{} : request.link;
-    if (!lyricPathExists(candidate))
+    if (!PathExists(candidate))
         candidate = withLrcExtension(request.songPath);
-    if (!lyricPathExists(candidate))
+    if (!PathExists(candidate))
         candidate = request.folder + withLrcExtension(fileNameOf(request.songPath));
-    return lyricPathExists(candidate) ? candidate : Text{};
+    return PathExists(candidate) ? candidate : Text{};
 }
 
 LyricSearchResult runLyricSearch(const LyricSearchRequest& request) {

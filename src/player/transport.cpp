@@ -6,17 +6,9 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 
-#include <filesystem>
-
 namespace {
 
 std::function<void()> lyricSearchStarter;
-
-// The path as it is: a name holding "*" or "?" is not a pattern here.
-bool songFileExists(const Text& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::exists(fsPath(path), error);
-}
 
 } // namespace
 
@@ -35,7 +27,7 @@ void playSong(int index) {
         return;
     MainForm& form = mainForm();
     const int volume = form.音量大小->value();
-    if (!songFileExists(g_songPaths[index])) {
+    if (!PathExists(g_songPaths[index])) {
         ShowMessage("歌曲文件已经不存在！");
         return;
     }

@@ -123,14 +123,17 @@ Text ProgramDirectory() {
     return codepage::utf8ToLocal(exe.substr(0, exe.rfind('/')));
 }
 
+bool PathExists(const Text& path) {
+    struct stat info;
+    return !path.empty() && ::stat(fsPath(path).c_str(), &info) == 0;
+}
+
 bool FileExists(const Text& path) {
     if (path.empty())
         return false;
     auto [folder, name] = splitPath(path);
-    if (!hasWildcards(name)) {
-        struct stat info;
-        return ::stat(fsPath(path).c_str(), &info) == 0;
-    }
+    if (!hasWildcards(name))
+        return PathExists(path);
     return anyEntry(folder, [&pattern = name](const Text& entry, bool) {
         return MatchesWildcards(entry, pattern);
     });

@@ -9,6 +9,9 @@ Text ProgramDirectory();
 // Makes ProgramDirectory report `folder` instead (tests run start-up in a temporary
 // folder); an empty text goes back to the executable's folder.
 void SetProgramDirectory(const Text& folder);
+// True if a file or folder of exactly this name exists. For paths that come from file
+// names (songs, lyrics), which on Linux may hold "*", "?" or "[": never a pattern.
+bool PathExists(const Text& path);
 // True if at least one file or folder matches; the last path component may hold the
 // wildcards * and ?, matched regardless of case.
 bool FileExists(const Text& path);

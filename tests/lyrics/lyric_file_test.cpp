@@ -142,12 +142,4 @@ TEST_F(LoadLyricFileTest, FileWithoutTagsEmptiesTheTimeline) {
     }
 }
 
-TEST_F(LoadLyricFileTest, PatternCharactersInNamesAreLiteral) {
-    write(pathOf("a?[b].lrc"), bytesOf("[00:01]x"));
-    EXPECT_TRUE(lyricPathExists(pathOf("a?[b].lrc")));
-    EXPECT_FALSE(lyricPathExists(pathOf("a?[c].lrc")));
-    EXPECT_FALSE(lyricPathExists(pathOf("*.lrc")));
-    EXPECT_FALSE(lyricPathExists(""));
-}
-
 } // namespace

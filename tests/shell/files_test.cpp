@@ -132,6 +132,14 @@ TEST_F(FileOps, FileExistsMatchesWildcardsRegardlessOfCase) {
     }
 }
 
+TEST_F(FileOps, PathExistsTakesPatternCharactersLiterally) {
+    ASSERT_TRUE(WriteWholeFile(at("a?[b].lrc"), ToBytes("[00:01]x")));
+    EXPECT_TRUE(PathExists(at("a?[b].lrc")));
+    EXPECT_FALSE(PathExists(at("a?[c].lrc")));
+    EXPECT_FALSE(PathExists(at("*.lrc")));
+    EXPECT_FALSE(PathExists(""));
+}
+
 TEST_F(FileOps, ListFilesNamesMatchingRegularFilesOnly) {
     for (const Text& name : {Text("b.LRC"), Text("a.lrc"), Text("c.txt")})
         ASSERT_TRUE(WriteWholeFile(at(name), Bytes{}));
