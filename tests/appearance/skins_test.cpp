@@ -3,12 +3,12 @@
 
 #include "appearance/skins.h"
 #include "platform/picture/gif_writer.h"
+#include "platform/picture/test_images.h"
 #include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -26,11 +26,7 @@ QImage halves() {
 }
 
 Bytes written(const char* format) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    halves().save(&buffer, format);
-    return Bytes(data.begin(), data.end());
+    return encodedImage(halves(), format);
 }
 
 Bytes halvesGif() {
@@ -49,19 +45,14 @@ QImage drawn(Form& form) {
     return image;
 }
 
-bool near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 40;
-}
-
 // The picture fills the window: red on the left, blue on the right, corner to corner.
 void expectHalvesFill(Form& form) {
     QImage image = drawn(form);
     int w = image.width(), h = image.height();
-    EXPECT_TRUE(near(image.pixel(2, 2), qRgb(255, 0, 0)));
-    EXPECT_TRUE(near(image.pixel(w / 4, h - 3), qRgb(255, 0, 0)));
-    EXPECT_TRUE(near(image.pixel(w - 3, 2), qRgb(0, 0, 255)));
-    EXPECT_TRUE(near(image.pixel(w * 3 / 4, h - 3), qRgb(0, 0, 255)));
+    EXPECT_TRUE(coloursNear(image.pixel(2, 2), qRgb(255, 0, 0), 40));
+    EXPECT_TRUE(coloursNear(image.pixel(w / 4, h - 3), qRgb(255, 0, 0), 40));
+    EXPECT_TRUE(coloursNear(image.pixel(w - 3, 2), qRgb(0, 0, 255), 40));
+    EXPECT_TRUE(coloursNear(image.pixel(w * 3 / 4, h - 3), qRgb(0, 0, 255), 40));
 }
 
 const Text kQuestion = "皮肤设置完成，是否设置为默认皮肤？";

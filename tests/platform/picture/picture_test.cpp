@@ -3,8 +3,8 @@
 
 #include "platform/picture/gif_writer.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/test_images.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <algorithm>
 #include <array>
@@ -34,26 +34,12 @@ QImage sample() {
     return image;
 }
 
-Bytes written(const QImage& image, const char* format) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format)) << format;
-    return Bytes(data.begin(), data.end());
-}
-
 Bytes sampleGif() {
     std::vector<GifByteType> indexes;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             indexes.push_back(static_cast<GifByteType>(sampleIndex(x, y)));
     return gifFile(32, 32, {{0, 0, 32, 32, indexes}});
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 struct Case {
@@ -64,9 +50,9 @@ struct Case {
 };
 
 std::vector<Case> goodPictures() {
-    return {{"BMP", written(sample(), "BMP"), PictureKind::Bmp, 0},
-            {"JPEG", written(sample(), "JPG"), PictureKind::Jpeg, 40},
-            {"PNG", written(sample(), "PNG"), PictureKind::Png, 0},
+    return {{"BMP", encodedImage(sample(), "BMP"), PictureKind::Bmp, 0},
+            {"JPEG", encodedImage(sample(), "JPG"), PictureKind::Jpeg, 40},
+            {"PNG", encodedImage(sample(), "PNG"), PictureKind::Png, 0},
             {"GIF", sampleGif(), PictureKind::Gif, 0}};
 }
 
@@ -77,15 +63,15 @@ TEST(PictureTest, DecodesEachKindToTheWrittenPixels) {
         QImage image = decodePicture(c.bytes);
         ASSERT_FALSE(image.isNull());
         ASSERT_EQ(image.size(), QSize(32, 32));
-        EXPECT_TRUE(near(image.pixel(8, 8), qRgb(255, 0, 0), c.tolerance));
-        EXPECT_TRUE(near(image.pixel(24, 8), qRgb(0, 0, 255), c.tolerance));
-        EXPECT_TRUE(near(image.pixel(8, 24), qRgb(0, 255, 0), c.tolerance));
+        EXPECT_TRUE(coloursNear(image.pixel(8, 8), qRgb(255, 0, 0), c.tolerance));
+        EXPECT_TRUE(coloursNear(image.pixel(24, 8), qRgb(0, 0, 255), c.tolerance));
+        EXPECT_TRUE(coloursNear(image.pixel(8, 24), qRgb(0, 255, 0), c.tolerance));
     }
 }
 
 TEST(PictureTest, KindIsToldByContentNotByName) {
     // A PNG is a PNG whatever it is called; the decoder never sees a name at all.
-    Bytes png = written(sample(), "PNG");
+    Bytes png = encodedImage(sample(), "PNG");
     EXPECT_EQ(sniffPicture(png), PictureKind::Png);
     EXPECT_FALSE(decodePicture(png).isNull());
     EXPECT_EQ(sniffPicture(Bytes{'B'}), PictureKind::Unknown);
@@ -133,17 +119,17 @@ TEST(PictureTest, HeadersClaimingHugeSizesGiveANullImage) {
         for (int i = 0; i < width; ++i)
             bytes[at + (little ? i : width - 1 - i)] = static_cast<std::uint8_t>(value >> (8 * i));
     };
-    Bytes bmp = written(sample(), "BMP");
+    Bytes bmp = encodedImage(sample(), "BMP");
     store(bmp, 18, huge, 4, true); // width, height
     store(bmp, 22, huge, 4, true);
-    Bytes jpeg = written(sample(), "JPG");
+    Bytes jpeg = encodedImage(sample(), "JPG");
     const std::array<std::uint8_t, 2> baselineFrame = {0xFF, 0xC0};
     auto frame = std::search(jpeg.begin(), jpeg.end(), baselineFrame.begin(), baselineFrame.end());
     ASSERT_NE(frame, jpeg.end());
     std::size_t sof = static_cast<std::size_t>(frame - jpeg.begin());
     store(jpeg, sof + 5, huge, 2, false); // height, width
     store(jpeg, sof + 7, huge, 2, false);
-    Bytes png = written(sample(), "PNG");
+    Bytes png = encodedImage(sample(), "PNG");
     store(png, 16, huge, 4, false); // IHDR width, height, then its checksum
     store(png, 20, huge, 4, false);
     store(png, 29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)), 4, false);
