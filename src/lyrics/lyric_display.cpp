@@ -49,22 +49,38 @@ void clearLyricLabels() {
     forEachLyricLabel([](TransparentLabel& label) { setCaption(&label, {}); });
 }
 
+namespace {
+
+// The last entry at or before `position`, 0 before the first.
+int entryAt(const LyricTimeline& timeline, int position) {
+    int k = 0;
+    for (int time : timeline.times) {
+        if (position < time)
+            break;
+        ++k;
+    }
+    return k;
+}
+
+} // namespace
+
 bool updateLyricDisplay(int position, bool force) {
     // One snapshot for the whole redraw: times and lines always belong together.
     std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
     if (timeline->times.empty() || !g_currentLineLabel)
         return false;
-    int k = 0;
-    for (int time : timeline->times) {
-        if (position < time)
-            break;
-        ++k;
-    }
+    const int k = entryAt(*timeline, position);
     if (k != g_shownLine || force) {
         showLyricLines(*timeline, k);
         g_shownLine = k;
     }
     return true;
+}
+
+int msUntilNextLine(int position) {
+    std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
+    const int k = entryAt(*timeline, position);
+    return k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
 }
 
 void showLyricLines(const LyricTimeline& timeline, int k) {

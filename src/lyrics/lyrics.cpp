@@ -9,7 +9,10 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +34,32 @@ void lyricsWindowCreated() {
     setupLyricLabels(g_lyricColour, g_highlightColour, above, window->透明标签[6], below);
     if (g_currentSong > 0)
         searchLyrics();
+}
+
+// The 10 ms tick finds a new line up to one tick after its time. While the song moves
+// and its next line falls due before the following tick, one more update is made the
+// moment the line is due, and again each millisecond while the position (which trails
+// the song by a millisecond or two) still reads just short of it.
+QPointer<FormTimer> nextLineShot; // the lyrics window timer such an update waits on
+int lastPosition = -1;
+
+void showLineAt(int position) {
+    updateLyricDisplay(position, false);
+    const bool moving = position != lastPosition;
+    lastPosition = position;
+    LyricsForm* window = lyricsForm();
+    if (!moving || !window || nextLineShot == window->时钟1)
+        return;
+    const int due = msUntilNextLine(position);
+    if (due < 0 || due >= window->时钟1->interval())
+        return;
+    nextLineShot = window->时钟1;
+    QTimer::singleShot(std::max(due, 1), Qt::PreciseTimer, window->时钟1, [] {
+        nextLineShot = nullptr;
+        // A stopped timer means the lyrics are no longer drawn.
+        if (LyricsForm* current = lyricsForm(); current && current->时钟1->interval() > 0)
+            showLineAt(mediaPlayer().position());
+    });
 }
 
 void dragLyricsWindow() {
@@ -63,8 +92,7 @@ void registerLyricsHandlers() {
     on(FormId::Lyrics, "标题标签", Event::MousePressed, dragLyricsWindow);
     on(FormId::Lyrics, "关联按钮", Event::Click, linkLyricFile);
     on(FormId::Lyrics, "没有找到", Event::MousePressed, linkLyricFile);
-    on(FormId::Lyrics, "时钟1", Event::Tick,
-       [] { updateLyricDisplay(mediaPlayer().position(), false); });
+    on(FormId::Lyrics, "时钟1", Event::Tick, [] { showLineAt(mediaPlayer().position()); });
     on(FormId::Lyrics, "关于按钮", Event::Click, showAbout);
     on(FormId::Main, "按钮3", Event::Click, openGroupPage);
     registerLyricSettingsHandlers();

@@ -1,9 +1,12 @@
 #include "lyrics_fixture.h"
 
 #include "lyrics/lyric_display.h"
+#include "platform/mci/recording_mci.h"
+#include "player/media_player.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +109,38 @@ TEST_F(LyricsWindowTest, TimerTickFollowsThePlayer) {
     raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
     // Without an open song the player answers -1, which still passes an entry at -5.
     EXPECT_EQ(line(6), "negative");
+}
+
+TEST_F(LyricsWindowTest, NextLineIsShownWhenDueNotAtTheFollowingTick) {
+    RecordingMci mci;
+    mediaPlayer().setMci(mci);
+    const std::string query = "status " + mediaPlayer().alias() + " position";
+    const auto positionQueries = [&] {
+        return std::count(mci.commands.begin(), mci.commands.end(), query);
+    };
+    publishLyricTimeline(timelineOf({1000, 2000}, {"one", "two"}));
+    // A long tick, so that only the extra update can show the line within the wait.
+    lyricsForm()->时钟1->setInterval(60000);
+
+    mci.answers[query] = {0, "1995"};
+    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    EXPECT_EQ(line(6), "one");
+    mci.answers[query] = {0, "2000"};
+    EXPECT_TRUE(QTest::qWaitFor([] { return line(6) == "two"; }, 1000));
+
+    // A song standing still (paused) just before a line waits for the regular tick.
+    publishLyricTimeline(timelineOf({1000, 2000, 3000}, {"one", "two", "three"}));
+    mci.answers[query] = {0, "2995"};
+    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    QTest::qWait(50);
+    mci.clear();
+    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    QTest::qWait(50);
+    EXPECT_EQ(positionQueries(), 1);
+    EXPECT_EQ(line(6), "two");
+
+    lyricsForm()->时钟1->setInterval(0);
+    mediaPlayer().setMci(realMci());
 }
 
 TEST_F(LyricsWindowTest, SearchOrder) {
