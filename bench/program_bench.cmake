@@ -11,3 +11,5 @@ target_link_libraries(bare_player PRIVATE Qt6::Widgets PkgConfig::MPV)
 
 add_executable(lyric_latency ${CMAKE_CURRENT_LIST_DIR}/lyric_latency.cpp)
 target_link_libraries(lyric_latency PRIVATE tovrik_app)
+
+add_executable(stall_probe ${CMAKE_CURRENT_LIST_DIR}/stall_probe.cpp)
