@@ -79,8 +79,11 @@ TransparentLabel::TransparentLabel(QWidget* parent) : QLabel(parent) {
 
 void TransparentLabel::setTextColour(int rgb) {
     textColour_ = rgb & 0xFFFFFF;
-    setStyleSheet(
-        u"QLabel { background: transparent; color: %1; }"_qs.arg(toQColor(textColour_).name()));
+    // A palette entry rather than a style sheet of its own: the label needs no more, and
+    // a widget style sheet costs a style sheet engine and a polish per label and change.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, toQColor(textColour_));
+    setPalette(colours);
 }
 
 void TransparentLabel::mousePressEvent(QMouseEvent* event) {
