@@ -185,6 +185,20 @@ TEST_F(AttachTest, TheBuiltInSkinRecoloursTheWindows) {
     EXPECT_EQ(qApp->styleSheet(), QString::fromStdString(builtIn().styleSheet));
 }
 
+TEST_F(AttachTest, TransparentLabelsKeepTheirOwnTextColourUnderTheSkin) {
+    TransparentLabel* label = mainForm().歌曲名标签;
+    label->setTextColour(0x0000FF); // red
+    attachBuiltInSkin();
+    QApplication::processEvents();
+    const QImage drawn = label->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < drawn.height() && !red; ++y)
+        for (int x = 0; x < drawn.width() && !red; ++x)
+            red = drawn.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(red) << "the caption is drawn in the label's colour";
+    label->setTextColour(0);
+}
+
 TEST_F(AttachTest, HueSaturationAndBrightnessShiftThePalette) {
     Bytes resource(builtInSkinResource().begin(), builtInSkinResource().end());
     attachSkinResource(resource, "", 120, 10, -20);
