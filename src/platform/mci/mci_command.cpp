@@ -3,7 +3,6 @@
 #include "platform/mci/mci.h"
 
 #include <charconv>
-#include <sstream>
 #include <vector>
 
 namespace mci {
@@ -49,13 +48,23 @@ int matchTail(const std::vector<std::string>& words, std::initializer_list<const
     return kOk;
 }
 
+// The words of a command, split at white space. (The position query runs every 10 ms
+// while lyrics show: no stream, no locale.)
+std::vector<std::string> splitWords(const std::string& text) {
+    static constexpr const char* kSpace = " \t\n\v\f\r";
+    std::vector<std::string> words;
+    for (std::size_t start = text.find_first_not_of(kSpace); start != std::string::npos;) {
+        const std::size_t end = text.find_first_of(kSpace, start);
+        words.emplace_back(text, start, end - start);
+        start = text.find_first_not_of(kSpace, end);
+    }
+    return words;
+}
+
 } // namespace
 
 int parseCommand(const std::string& text, Command& command) {
-    std::vector<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;)
-        words.push_back(word);
+    const std::vector<std::string> words = splitWords(text);
     if (words.empty())
         return kUnrecognizedCommand;
     if (words.size() < 2)

@@ -26,6 +26,7 @@ TEST(MciCommand, UnderstandsEveryCommandOfThePlayer) {
         {"setaudio a1 right volume to 0", V::SetVolume, 0, Command::Channel::Right},
         {"PLAY   a1 From 7", V::PlayFrom, 7, Command::Channel::Left},
         {"SetAudio a1 RIGHT volume TO 1000", V::SetVolume, 1000, Command::Channel::Right},
+        {" \tstop a1\r\n", V::Stop, 0, Command::Channel::Left},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -45,6 +46,7 @@ TEST(MciCommand, RefusesEverythingElseWithAnErrorCode) {
     };
     const Case cases[] = {
         {"", mci::kUnrecognizedCommand},
+        {" \t ", mci::kUnrecognizedCommand},
         {"pause a1", mci::kUnrecognizedCommand},
         {"open c:\\x.mp3 alias a1", mci::kUnrecognizedCommand},
         {"play", mci::kMissingParameter},
