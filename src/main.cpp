@@ -8,9 +8,15 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 int main(int argc, char** argv) {
     std::fesetenv(FE_DFL_ENV);
+    // Large blocks always come from and go back to the system. glibc otherwise raises this
+    // threshold after the first large block is freed; from then on large buffers (the
+    // media library's, while songs open and play) stay in the heap once freed, and over
+    // a night resident memory grows in steps of megabytes.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // Docking and input simulation need global screen coordinates: X11, also through
     // XWayland under a Wayland session.
     if (!std::getenv("QT_QPA_PLATFORM"))
