@@ -221,10 +221,10 @@ int tagToMs(std::string_view tag, std::vector<std::size_t>& colons) {
     const std::size_t pieces = colons.size() + (emptyTail ? 0 : 1);
     // Each product is a double on its own and only their sum is truncated: 00:01.005
     // gives 1004, as it always has.
-    double ms = tagNumber(tag) * 1000.0;
-    if (pieces == 2) // the seconds run to the end: a trailing ":" ends their number anyway
-        ms = tagNumber(tag.substr(0, colons[0])) * 60000.0 +
-             tagNumber(tag.substr(colons[0] + 1)) * 1000.0;
+    // With two pieces the seconds run to the end: a trailing ":" ends their number anyway.
+    const double ms = pieces == 2 ? tagNumber(tag.substr(0, colons[0])) * 60000.0 +
+                                        tagNumber(tag.substr(colons[0] + 1)) * 1000.0
+                                  : tagNumber(tag) * 1000.0;
     return ToInteger(ms); // truncates; a tag such as [99999999999] saturates
 }
 

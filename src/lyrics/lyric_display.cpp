@@ -2,6 +2,8 @@
 
 #include "shell/controls.h"
 
+#include <algorithm>
+
 namespace {
 
 const Text kNoLine = " ";
@@ -51,13 +53,21 @@ void clearLyricLabels() {
 
 namespace {
 
-// The last entry at or before `position`, 0 before the first.
+// The last entry at or before `position`, 0 before the first (the times ascend).
 int entryAt(const LyricTimeline& timeline, int position) {
-    int k = 0;
-    for (int time : timeline.times) {
-        if (position < time)
-            break;
-        ++k;
+    const auto after = std::upper_bound(timeline.times.begin(), timeline.times.end(), position);
+    return static_cast<int>(after - timeline.times.begin());
+}
+
+// Shows the entry at `position` of this snapshot, whose times and lines belong
+// together; returns it, or -1 when there is no timeline or no open lyrics window.
+int drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
+    if (timeline.times.empty() || !g_currentLineLabel)
+        return -1;
+    const int k = entryAt(timeline, position);
+    if (k != g_shownLine || force) {
+        showLyricLines(timeline, k);
+        g_shownLine = k;
     }
     return k;
 }
@@ -65,22 +75,13 @@ int entryAt(const LyricTimeline& timeline, int position) {
 } // namespace
 
 bool updateLyricDisplay(int position, bool force) {
-    // One snapshot for the whole redraw: times and lines always belong together.
-    std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
-    if (timeline->times.empty() || !g_currentLineLabel)
-        return false;
-    const int k = entryAt(*timeline, position);
-    if (k != g_shownLine || force) {
-        showLyricLines(*timeline, k);
-        g_shownLine = k;
-    }
-    return true;
+    return drawEntryAt(*lyricTimeline(), position, force) >= 0;
 }
 
-int msUntilNextLine(int position) {
+int updateLyricDisplayAndTimeNext(int position) {
     std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
-    const int k = entryAt(*timeline, position);
-    return k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
+    const int k = drawEntryAt(*timeline, position, false);
+    return k >= 0 && k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
 }
 
 void showLyricLines(const LyricTimeline& timeline, int k) {

@@ -15,9 +15,10 @@ void clearLyricLabels();
 // Shows the last entry at or before `position` (ms); redraws only when that entry
 // changed unless `force`. False when there is no timeline or no open lyrics window.
 bool updateLyricDisplay(int position, bool force);
-// Milliseconds from `position` until the next entry of the timeline starts, -1 when no
-// entry follows.
-int msUntilNextLine(int position);
+// updateLyricDisplay(position, false) that also gives the milliseconds from `position`
+// until the next entry starts, from the same timeline: -1 when no entry follows or
+// nothing is drawn.
+int updateLyricDisplayAndTimeNext(int position);
 // Entry k (0 = before the first entry) in the middle, its neighbours around it, " "
 // where the timeline has no entry.
 void showLyricLines(const LyricTimeline& timeline, int k);

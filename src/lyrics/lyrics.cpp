@@ -44,14 +44,12 @@ QPointer<FormTimer> nextLineShot; // the lyrics window timer such an update wait
 int lastPosition = -1;
 
 void showLineAt(int position) {
-    updateLyricDisplay(position, false);
+    const int due = updateLyricDisplayAndTimeNext(position);
     const bool moving = position != lastPosition;
     lastPosition = position;
     LyricsForm* window = lyricsForm();
-    if (!moving || !window || nextLineShot == window->时钟1)
-        return;
-    const int due = msUntilNextLine(position);
-    if (due < 0 || due >= window->时钟1->interval())
+    if (!moving || !window || nextLineShot == window->时钟1 || due < 0 ||
+        due >= window->时钟1->interval())
         return;
     nextLineShot = window->时钟1;
     QTimer::singleShot(std::max(due, 1), Qt::PreciseTimer, window->时钟1, [] {

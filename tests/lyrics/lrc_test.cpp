@@ -130,6 +130,15 @@ TEST(ParseLrc, TextsToTimelines) {
 
 // The parser and the sort as the player first wrote them: text operations over the whole
 // text, and the plain exchange sort. The faster ones must give the same results.
+// Up to `maxAtoms` - 1 atoms drawn at random, joined.
+template <std::size_t N>
+Text randomText(std::mt19937& random, const char* const (&atoms)[N], unsigned maxAtoms) {
+    Text text;
+    for (unsigned i = random() % maxAtoms; i > 0; --i)
+        text += atoms[random() % N];
+    return text;
+}
+
 int referenceTagToMs(const Text& tag) {
     Array<Text> parts = SplitText(tag, ":");
     double ms = parts.count() == 2 ? ToNumber(parts[1]) * 60000.0 + ToNumber(parts[2]) * 1000.0
@@ -234,10 +243,7 @@ TEST(ParseLrc, SameTimelineAsTheTextOperationsOnRandomTexts) {
     };
     std::mt19937 random(1213);
     for (int run = 0; run < 30000; ++run) {
-        Text text;
-        const int atomCount = static_cast<int>(random() % 40);
-        for (int i = 0; i < atomCount; ++i)
-            text += atoms[random() % std::size(atoms)];
+        const Text text = randomText(random, atoms, 40);
         auto [found, expected] = referenceParse(text);
         LyricTimeline timeline;
         ASSERT_EQ(parseLrc(text, timeline), found) << "text: " << text;
@@ -252,10 +258,7 @@ TEST(TimeTagToMs, SameAsTheTextOperationsOnRandomTags) {
     };
     std::mt19937 random(31);
     for (int run = 0; run < 50000; ++run) {
-        Text tag;
-        const int atomCount = static_cast<int>(random() % 10);
-        for (int i = 0; i < atomCount; ++i)
-            tag += atoms[random() % std::size(atoms)];
+        const Text tag = randomText(random, atoms, 10);
         ASSERT_EQ(timeTagToMs(tag), referenceTagToMs(tag)) << "tag: " << tag;
     }
 }

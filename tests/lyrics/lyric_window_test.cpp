@@ -131,11 +131,13 @@ TEST_F(LyricsWindowTest, NextLineIsShownWhenDueNotAtTheFollowingTick) {
     // A song standing still (paused) just before a line waits for the regular tick.
     publishLyricTimeline(timelineOf({1000, 2000, 3000}, {"one", "two", "three"}));
     mci.answers[query] = {0, "2995"};
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
-    QTest::qWait(50);
     mci.clear();
     raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
-    QTest::qWait(50);
+    // The song moved since the last look: one extra update, which finds it standing.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return positionQueries() == 2; }, 1000));
+    mci.clear();
+    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    QTest::qWait(50); // ten times the 5 ms an extra update would wait
     EXPECT_EQ(positionQueries(), 1);
     EXPECT_EQ(line(6), "two");
 

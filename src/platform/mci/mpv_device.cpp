@@ -315,7 +315,7 @@ bool MpvDevice::pausedByLibmpv() {
     return paused != 0;
 }
 
-// Asked about ten times a second by the lyric timer, so in steady play it reads only
+// Asked a hundred times a second by the lyric timer, so in steady play it reads only
 // the reports libmpv queued: each direct read makes libmpv's core thread run a round of
 // its loop.
 long long MpvDevice::playingPositionMs() {
