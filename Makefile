@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: all deps build run test bench fuzz check-asan check-tsan clean
+.PHONY: all deps build run test bench fuzz check-asan check-tsan deb clean
 
 all: build
 
@@ -44,6 +44,11 @@ check-asan:
 check-tsan:
 	@scripts/install-deps
 	@scripts/check-sanitizer tsan
+
+# The Debian package of the build in BUILD, checked with lintian.
+deb:
+	@scripts/install-deps --deb
+	@scripts/deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
