@@ -57,6 +57,16 @@ class RunningProgram {
         return {x, y};
     }
 
+    // The titles of the program's windows on screen now.
+    QStringList windowTitles() const {
+        QStringList titles;
+        findWindow([&](const QString& title) {
+            titles << title;
+            return false;
+        });
+        return titles;
+    }
+
   private:
     QByteArray property(Window window, const char* name, Atom type) const {
         Atom actualType = 0;
@@ -73,13 +83,12 @@ class RunningProgram {
                           static_cast<int>(format == 32 ? count * sizeof(long) : count));
     }
 
-    // The program's top-level window titled as the main window, once it is viewable; 0
-    // when none appeared within 30 seconds. A window manager may have framed it: the
-    // search goes down the whole tree.
-    Window findMainWindow() const {
+    // The first of the program's viewable windows whose title `wanted` accepts; 0 when
+    // none does. A window manager may have framed them: the search goes down the whole
+    // tree.
+    Window findWindow(const std::function<bool(const QString& title)>& wanted) const {
         const long pid = process_.processId();
         const Atom utf8 = XInternAtom(display(), "UTF8_STRING", False);
-        const QString title = QStringLiteral(u"Tovrik自动喊话助手");
         std::function<Window(Window)> search = [&](Window parent) -> Window {
             Window root = 0, grandparent = 0, *children = nullptr;
             unsigned int count = 0;
@@ -90,18 +99,24 @@ class RunningProgram {
                 XWindowAttributes attributes{};
                 if (owner.size() == sizeof(long) &&
                     *reinterpret_cast<const long*>(owner.constData()) == pid &&
-                    QString::fromUtf8(property(children[i], "_NET_WM_NAME", utf8))
-                        .startsWith(title) &&
                     XGetWindowAttributes(display(), children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
+                    attributes.map_state == IsViewable &&
+                    wanted(QString::fromUtf8(property(children[i], "_NET_WM_NAME", utf8))))
                     return children[i];
                 if (Window framed = search(children[i]))
                     return framed;
             }
             return 0;
         };
+        return search(DefaultRootWindow(display()));
+    }
+
+    // The program's window titled as the main window, once it is viewable; 0 when none
+    // appeared within 30 seconds.
+    Window findMainWindow() const {
+        const QString title = QStringLiteral(u"Tovrik自动喊话助手");
         for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(50))
-            if (Window found = search(DefaultRootWindow(display())))
+            if (Window found = findWindow([&](const QString& t) { return t.startsWith(title); }))
                 return found;
         return 0;
     }
