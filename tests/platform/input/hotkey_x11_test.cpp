@@ -45,6 +45,11 @@ class X11HotkeyTest : public testing::Test {
     }
     void TearDown() override {
         hotkey.release();
+        // The other tests on this display type with both locks off.
+        if (lockedModifiers() & LockMask)
+            tap(kCapsLock);
+        if (lockedModifiers() & Mod2Mask)
+            tap(kNumLock);
         XDestroyWindow(display_.get(), focused_);
         XSync(display_.get(), False);
     }
