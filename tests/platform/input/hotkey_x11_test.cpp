@@ -146,6 +146,23 @@ TEST_F(X11HotkeyTest, AKeyHeldDownIsOnePress) {
     EXPECT_EQ(presses, 2);
 }
 
+TEST_F(X11HotkeyTest, APressArrivesWhileTheLastOneIsStillBeingHandled) {
+    // The first press starts work that waits in event loops of its own inside the
+    // callback, as the unattended script does; the next press must reach it there.
+    bool secondArrivedInside = false;
+    ASSERT_EQ(hotkey.grab("F8",
+                          [&] {
+                              if (++presses > 1)
+                                  return;
+                              tap(kF8);
+                              secondArrivedInside = pressesReach(2);
+                          }),
+              HotkeyResult::Grabbed);
+    tap(kF8);
+    ASSERT_TRUE(pressesReach(2));
+    EXPECT_TRUE(secondArrivedInside);
+}
+
 TEST_F(X11HotkeyTest, AKeyAnotherClientHoldsIsReportedTakenAndNothingStaysGrabbed) {
     X11Hotkey other;
     int otherPresses = 0;
