@@ -61,9 +61,9 @@ TEST(WaylandTest, TheStopKeysGrabCatchesAKeyWhileAnXWaylandWindowHasTheFocus) {
     X11Hotkey hotkey;
     int presses = 0;
     ASSERT_EQ(hotkey.grab("F8", [&] { ++presses; }), HotkeyResult::Grabbed);
-    // A window that sway manages and gives the focus to, as it does a game's. (While a
-    // native Wayland window has the focus, XWayland's focus is None and its keys go
-    // nowhere, the grab included.)
+    // A window that sway manages and gives the focus to, as it does a game's. The key
+    // reaches the grab only while an XWayland window has the focus: with no more than an
+    // unmanaged window that took the focus itself, it was sometimes lost here.
     const std::unique_ptr<Display, int (*)(Display*)> game(XOpenDisplay(nullptr), XCloseDisplay);
     ASSERT_TRUE(game);
     const Window window =
