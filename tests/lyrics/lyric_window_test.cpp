@@ -11,7 +11,10 @@
 namespace {
 
 LyricTimeline timelineOf(const Array<int>& times, const Array<Text>& lines) {
-    return LyricTimeline{times, lines};
+    LyricTimeline timeline;
+    timeline.times = times;
+    timeline.lines = lines;
+    return timeline;
 }
 
 Array<Text> allLines() {
@@ -161,10 +164,26 @@ TEST_F(LyricsWindowTest, SearchOrder) {
         {"beside the song first", {"歌词/歌曲一.lrc", "songs/歌曲一.lrc"}, " ", "songs/歌曲一.lrc"},
         {"linked file first", {"songs/歌曲一.lrc", "linked.lrc"}, "linked.lrc", "linked.lrc"},
         {"a missing link falls through", {"歌词/歌曲一.lrc"}, "gone.lrc", "歌词/歌曲一.lrc"},
+        {"upper-case extension beside the song",
+         {"歌词/歌曲一.lrc", "songs/歌曲一.LRC"},
+         " ",
+         "songs/歌曲一.LRC"},
+        {"the exact case wins",
+         {"songs/歌曲一.Lrc", "songs/歌曲一.lrc", "songs/歌曲一.LRC"},
+         " ",
+         "songs/歌曲一.lrc"},
+        {"mixed case in the lyrics folder", {"歌词/歌曲一.Lrc"}, " ", "歌词/歌曲一.Lrc"},
+        {"only the extension's case may differ",
+         {"songs/歌曲一.LRC.bak", "歌词/歌曲一.txt"},
+         " ",
+         ""},
     };
+    const char* const everyFile[] = {"歌词/歌曲一.lrc",      "songs/歌曲一.lrc", "linked.lrc",
+                                     "songs/歌曲一.LRC",     "songs/歌曲一.Lrc", "歌词/歌曲一.Lrc",
+                                     "songs/歌曲一.LRC.bak", "歌词/歌曲一.txt"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* old : {"歌词/歌曲一.lrc", "songs/歌曲一.lrc", "linked.lrc"})
+        for (const char* old : everyFile)
             QFile::remove(toQt(pathOf(old)));
         for (const Text& f : c.files)
             write(f, "[00:01]x");
