@@ -43,7 +43,7 @@ void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef
     g_labelsBelow = below;
     g_currentLineLabel = current;
     applyLyricColours(lyricColour, highlightColour);
-    // The switch selects the program's own drawing of the line: outlined, and filled
+    // The switch selects the program's own drawing of the line: shadowed, and filled
     // as it is sung.
     forEachLyricLabel([](TransparentLabel& label) {
         label.setTextColourSwitch(1);

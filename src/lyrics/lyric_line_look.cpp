@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -21,14 +20,13 @@ double relativeLuminance(const QColor& colour) {
            0.0722 * channelLuminance(colour.blue());
 }
 
-// The text with its outline: the text drawn once per neighbouring pixel in the outline
-// colour, then once in its own colour on top.
-void drawOutlined(QPainter& painter, const QRectF& area, int flags, const QString& text,
+// The text over its shadow, which lies one pixel down and to the right: a shadow keeps
+// the glyphs' own shapes clear even in small Chinese characters, where an outline all
+// round would fill their gaps.
+void drawShadowed(QPainter& painter, const QRectF& area, int flags, const QString& text,
                   const QColor& colour) {
-    static constexpr std::array<QPointF, 4> kAround{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-    painter.setPen(outlineColour(colour));
-    for (QPointF step : kAround)
-        painter.drawText(area.translated(step), flags, text);
+    painter.setPen(shadowColour(colour));
+    painter.drawText(area.translated(1, 1), flags, text);
     painter.setPen(colour);
     painter.drawText(area, flags, text);
 }
@@ -41,7 +39,7 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor outlineColour(const QColor& text) {
+QColor shadowColour(const QColor& text) {
     return contrastRatio(text, Qt::black) >= contrastRatio(text, Qt::white) ? QColor(Qt::black)
                                                                             : QColor(Qt::white);
 }
@@ -86,14 +84,14 @@ void LyricLineLook::paint() {
     QPainter painter(label_);
     painter.setFont(label_->font());
     const QFontMetricsF metrics(label_->font());
-    // Where the label would put the text; inset by the outline, which must not be cut
-    // off at the label's edges.
-    const QRectF area = QRectF(label_->contentsRect()).adjusted(1, 1, -1, -1);
+    // Where the label would put the text, leaving room for the shadow at the label's
+    // edges.
+    const QRectF area = QRectF(label_->contentsRect()).adjusted(0, 0, -1, -1);
     const int flags = static_cast<int>(label_->alignment()) | Qt::TextSingleLine;
     const QRectF drawn = metrics.boundingRect(area, flags, text);
     const QColor own = label_->palette().color(QPalette::WindowText);
     if (!progress_) {
-        drawOutlined(painter, area, flags, text, own);
+        drawShadowed(painter, area, flags, text, own);
         return;
     }
     // Where the singing has reached, in pixels from the left of the text.
@@ -108,8 +106,8 @@ void LyricLineLook::paint() {
 
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));
-    drawOutlined(painter, area, flags, text, own);
+    drawShadowed(painter, area, flags, text, own);
     painter.restore();
     painter.setClipRect(QRectF(QPointF(split, 0), QPointF(label_->width(), label_->height())));
-    drawOutlined(painter, area, flags, text, unsung_);
+    drawShadowed(painter, area, flags, text, unsung_);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// How a lyric line is drawn: its text in the label's own colour inside a thin outline of
-// black or white, whichever contrasts more with that colour, so that any colour the
+// How a lyric line is drawn: its text in the label's own colour over a one-pixel shadow
+// of black or white, whichever contrasts more with that colour, so that any colour the
 // user chose reads on any background. The current line of a karaoke song is drawn in
 // the label's colour (the highlight) as far as it has been sung and in the colour of
 // the ordinary lines after that. User-interface thread only.
@@ -15,8 +15,8 @@ class QLabel;
 // Contrast ratio of two colours as the web's accessibility guidelines define it:
 // (L1 + 0.05) / (L2 + 0.05) of their relative luminances, lighter first; 1 to 21.
 double contrastRatio(const QColor& a, const QColor& b);
-// Black or white, whichever contrasts more with `text`.
-QColor outlineColour(const QColor& text);
+// The shadow under a text colour: black or white, whichever contrasts more with it.
+QColor shadowColour(const QColor& text);
 
 class LyricLineLook : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-// What the lyrics window shows and how it reads: outlined lines on light and dark
+// What the lyrics window shows and how it reads: shadowed lines on light and dark
 // backgrounds, karaoke lines filling as they are sung, plain lyrics standing still, and
 // the not-found state for a lyric file that yields nothing.
 
@@ -76,7 +76,7 @@ class LyricLookTest : public LyricsWindowTest {
     }
 };
 
-// The current line in the user's colour keeps it, and gains an outline that contrasts
+// The current line in the user's colour keeps it, and gains a shadow that contrasts
 // with the window behind it by at least 4.5 : 1, where the bare text does not.
 TEST_F(LyricLookTest, CurrentLineReadsOnLightAndDarkBackgrounds) {
     struct Case {
@@ -96,13 +96,13 @@ TEST_F(LyricLookTest, CurrentLineReadsOnLightAndDarkBackgrounds) {
         ASSERT_TRUE(updateLyricDisplay(0, true));
         const QImage image = lineImage(6);
         const QColor text = toQColor(c.highlight);
-        ASSERT_LT(contrastRatio(text, c.background), 4.5) << "a case the outline must mend";
+        ASSERT_LT(contrastRatio(text, c.background), 4.5) << "a case the shadow must mend";
         EXPECT_EQ(lyricsForm()->透明标签[6]->textColour(), c.highlight);
-        const QColor outline = outlineColour(text);
+        const QColor shadow = shadowColour(text);
         EXPECT_GT(countPixels(image,
                               [&](const QColor& p) {
                                   return distance(p, text) < distance(p, c.background) &&
-                                         distance(p, text) < distance(p, outline);
+                                         distance(p, text) < distance(p, shadow);
                               }),
                   10)
             << "the text keeps its colour";
@@ -110,7 +110,7 @@ TEST_F(LyricLookTest, CurrentLineReadsOnLightAndDarkBackgrounds) {
             countPixels(image,
                         [&](const QColor& p) { return contrastRatio(p, c.background) >= 4.5; }),
             60)
-            << "an outline that stands out from the background";
+            << "a shadow that stands out from the background";
     }
 }
 
