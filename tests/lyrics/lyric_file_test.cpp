@@ -1,10 +1,10 @@
 #include "lyrics/lyric_file.h"
 
-#include "platform/codepage/codepage.h"
+#include "stored_text.h"
+
 #include "shell/files.h"
 #include "shell/qt_text.h"
 
-#include <QString>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,37 +15,6 @@ namespace {
 
 Bytes bytesOf(std::string_view s) {
     return Bytes(s.begin(), s.end());
-}
-
-enum class Form { Gbk, Utf8, Utf8Mark, Utf16LE, Utf16BE };
-
-// The file content of `text` stored in `form`. GBK comes from the code page, UTF-8 from
-// Qt, UTF-16 byte by byte.
-Bytes stored(const std::u16string& text, Form form) {
-    switch (form) {
-    case Form::Gbk:
-        return bytesOf(codepage::utf16ToLocal(text));
-    case Form::Utf8:
-    case Form::Utf8Mark: {
-        const QByteArray utf8 = QString::fromStdU16String(text).toUtf8();
-        Bytes bytes = form == Form::Utf8Mark ? Bytes{0xEF, 0xBB, 0xBF} : Bytes{};
-        bytes.insert(bytes.end(), utf8.begin(), utf8.end());
-        return bytes;
-    }
-    case Form::Utf16LE:
-    case Form::Utf16BE: {
-        const bool little = form == Form::Utf16LE;
-        Bytes bytes = little ? Bytes{0xFF, 0xFE} : Bytes{0xFE, 0xFF};
-        for (char16_t unit : text) {
-            const auto low = static_cast<std::uint8_t>(unit & 0xFF);
-            const auto high = static_cast<std::uint8_t>(unit >> 8);
-            bytes.push_back(little ? low : high);
-            bytes.push_back(little ? high : low);
-        }
-        return bytes;
-    }
-    }
-    return {};
 }
 
 class LyricFileTest : public testing::Test {
@@ -72,12 +41,7 @@ TEST_F(LyricFileTest, EveryEncodingAndLineEndGivesTheSameTimeline) {
     expected.lines = {"作词/作曲：周杰伦", "·é 😀", "故事的小黄花", "作词/作曲：周杰伦"};
     expected.words = {{}, {}, {{0, 0}, {1000, 4}, {1500, 6}, {3000, 12}}, {}};
 
-    const std::pair<Form, const char*> forms[] = {{Form::Gbk, "GBK"},
-                                                  {Form::Utf8, "UTF-8 without mark"},
-                                                  {Form::Utf8Mark, "UTF-8 with mark"},
-                                                  {Form::Utf16LE, "UTF-16LE"},
-                                                  {Form::Utf16BE, "UTF-16BE"}};
-    for (auto [form, formName] : forms) {
+    for (auto [form, formName] : kStoredForms) {
         for (const char16_t* end : {u"\r\n", u"\n", u"\r"}) {
             SCOPED_TRACE(std::string(formName) + (end[0] == '\n' ? " LF"
                                                   : end[1]       ? " CR LF"

@@ -3,6 +3,7 @@
 // the not-found state for a lyric file that yields nothing.
 
 #include "lyrics_fixture.h"
+#include "stored_text.h"
 
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_line_look.h"
@@ -194,6 +195,27 @@ TEST_F(LyricLookTest, FileThatYieldsNothingShowsNotFound) {
         EXPECT_FALSE(window.标签->isVisibleTo(&window));
         for (int i = 1; i <= 11; ++i)
             EXPECT_EQ(line(i), "") << "line " << i;
+    }
+}
+
+// The same Chinese lines stored in each encoding: the lyrics window looks exactly the same.
+TEST_F(LyricLookTest, EveryEncodingLooksTheSame) {
+    const std::u16string text =
+        u"[ti:晴天]\r\n[00:00.00]故事的小黄花\r\n[00:00.00]作词/作曲：周杰伦 · é"
+        u"\r\n[00:05.00]从出生那年就飘着\r\n";
+    addSong(pathOf("a.mp3"));
+    g_currentSong = 1;
+    QImage first;
+    for (auto [form, formName] : kStoredForms) {
+        SCOPED_TRACE(formName);
+        ASSERT_TRUE(WriteWholeFile(pathOf("a.lrc"), stored(text, form)));
+        searchLyrics();
+        ASSERT_TRUE(updateLyricDisplay(1000, true));
+        EXPECT_EQ(line(6), "作词/作曲：周杰伦 · é");
+        const QImage shown = lyricsForm()->grab().toImage();
+        if (first.isNull())
+            first = shown;
+        EXPECT_TRUE(shown == first);
     }
 }
 
