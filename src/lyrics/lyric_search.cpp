@@ -103,7 +103,9 @@ void showSearchResult(LyricSearchResult result) {
             window->标签->hide();
         }
     } else if (window) {
-        // The timeline left in place is no longer drawn.
+        // The timeline left in place is no longer drawn, nor are lines shown before a
+        // file was linked.
+        clearLyricLabels();
         window->标签->hide();
         window->没有找到->show();
         window->时钟1->setInterval(0);
@@ -201,6 +203,7 @@ void linkLyricFile() {
     // The user's choice wins over a search still running for this song.
     ++searchGeneration;
     LyricSearchResult result;
-    result.found = loadLyricFile(path, result.timeline) || result.timeline.has_value();
+    loadLyricFile(path, result.timeline);
+    result.found = result.timeline.has_value(); // the chosen file exists
     showSearchResult(std::move(result));
 }

@@ -284,11 +284,18 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
     EXPECT_EQ(window.时钟1->interval(), 10);
     EXPECT_EQ(line(7), "关联的歌词");
 
+    write("empty.lrc", "");
+    dialogs.double_.fileAnswers.push_back(pathOf("empty.lrc"));
+    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    EXPECT_TRUE(window.没有找到->isVisibleTo(&window)) << "a linked file without lyrics";
+    EXPECT_EQ(window.时钟1->interval(), 0);
+    EXPECT_EQ(line(7), "");
+
     g_currentSong = 3; // no such entry: the choice is ignored
     dialogs.double_.fileAnswers.push_back(pathOf("other.lrc"));
     raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
     EXPECT_EQ(g_lyricLinks.count(), 2);
-    EXPECT_EQ(g_lyricLinks[2], pathOf("linked.lrc"));
+    EXPECT_EQ(g_lyricLinks[2], pathOf("empty.lrc"));
 }
 
 TEST_F(LyricsWindowTest, AboutButtonShowsTheMessage) {
