@@ -1,6 +1,7 @@
 // Cost of turning lyric files into timelines: a song-sized file and a 10 000-line one
 // shaped like real LRC files (metadata tags, bilingual lines under one time tag, choruses
-// under several tags), the sort alone on its hardest inputs, and the UTF-8 converter.
+// under several tags), a karaoke file with word times, the sort alone on its hardest
+// inputs, and decoding a UTF-8 file.
 
 #include "lyrics/lrc.h"
 #include "lyrics/lyric_file.h"
@@ -78,13 +79,38 @@ void BM_BuildTimeline(benchmark::State& state, bool allEqual) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_Utf8ToLocal(benchmark::State& state) {
-    // The song-sized file saved as UTF-8 with a byte-order mark: every Chinese
-    // character is one three-byte sequence for the converter.
-    const std::string utf8 = "\xEF\xBB\xBF" + codepage::localToUtf8(lyricText(100));
+// Every lyric line with a time for each of its words, as karaoke files have them.
+Text karaokeText(int lines) {
+    Text text;
+    for (int i = 0; i < lines; ++i) {
+        const int ms = 1500 + i * 3200;
+        text += timeTag(ms);
+        for (int word = 0; word < 8; ++word) {
+            Text tag = timeTag(ms + word * 350);
+            text += "<" + tag.substr(1, tag.size() - 2) + ">" + (word % 2 ? "词" : "word ");
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+void BM_ParseKaraoke(benchmark::State& state) {
+    const Text text = karaokeText(static_cast<int>(state.range(0)));
+    LyricTimeline timeline;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parseLrc(text, timeline));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_DecodeUtf8File(benchmark::State& state) {
+    // The song-sized file saved as UTF-8 without a byte-order mark, the most common kind:
+    // checked for UTF-8 and decoded.
+    const std::string utf8 = codepage::localToUtf8(lyricText(100));
     const Bytes bytes(utf8.begin(), utf8.end());
     for (auto _ : state)
-        benchmark::DoNotOptimize(utf8ToLocal(bytes));
+        benchmark::DoNotOptimize(lyricFileText(bytes));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
@@ -93,5 +119,6 @@ void BM_Utf8ToLocal(benchmark::State& state) {
 BENCHMARK(BM_ParseLrc)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BuildTimeline, all_equal, true)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildTimeline, falling, false)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Utf8ToLocal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseKaraoke)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeUtf8File)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

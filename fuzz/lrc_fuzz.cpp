@@ -1,5 +1,5 @@
 // libFuzzer target: untrusted GBK text through parseLrc. Besides the sanitizers'
-// findings, a malformed timeline, or one reported as not found, is a fault.
+// findings, a malformed timeline, or one reported wrongly as found or not, is a fault.
 
 #include "lyrics/lrc.h"
 #include "timeline_check.h"
@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LyricTimeline timeline;
     bool found = parseLrc(Text(reinterpret_cast<const char*>(data), size), timeline);
     requireWellFormed(timeline);
-    require(found || timeline.times.empty(), "no timeline without a tagged line");
+    require(found == !timeline.empty(), "found exactly when there is something to show");
     return 0;
 }

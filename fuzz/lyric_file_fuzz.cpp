@@ -1,7 +1,6 @@
-// libFuzzer target: untrusted bytes through the UTF-8 converter and, as the content of a
-// lyric file, through loadLyricFile. The converter turns "/" into "\" and ends every
-// plain run at its first zero byte, so neither byte may come out of it; the file must
-// load, as a well-formed timeline.
+// libFuzzer target: untrusted bytes as the content of a lyric file: the encoding is
+// decided, the text decoded and, through loadLyricFile, parsed. No zero byte may come
+// out of the decoding, and the file must load as a well-formed timeline.
 
 #include "lyrics/lyric_file.h"
 #include "timeline_check.h"
@@ -36,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static LyricFile file;
     Bytes bytes(data, data + size);
 
-    Text local = utf8ToLocal(bytes);
-    require(local.find('/') == Text::npos, "no slash out of the converter");
-    require(local.find('\0') == Text::npos, "no zero byte out of the converter");
+    const LyricEncoding encoding = lyricEncoding(bytes);
+    Text local = lyricFileText(bytes);
+    require(local.find('\0') == Text::npos, "no zero byte out of the decoding");
+    require(encoding != LyricEncoding::NotText || local.empty(), "nothing out of a binary file");
+    if (encoding == LyricEncoding::Gb18030)
+        require(local == ToText(bytes), "GB18030 files read byte for byte");
 
     {
         std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
@@ -49,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool found = loadLyricFile(file.path, timeline);
     require(timeline.has_value(), "an existing file gives a timeline");
     requireWellFormed(*timeline);
-    require(found || timeline->times.empty(), "no timeline without a tagged line");
+    require(found == !timeline->empty(), "found exactly when there is something to show");
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,47 +33,6 @@ void findChar(std::string_view text, char c, std::vector<std::size_t>& found) {
     for (std::size_t i = 0, n; i < text.size() && (n = charLength(text, i)) != 0; i += n)
         if (text[i] == c)
             found.push_back(i);
-}
-
-// The text with every "][" made "]" and then every "[" made "\r\n", in one walk: a "["
-// removed by the first replacement never reaches the second.
-Text breakLinesAtTags(std::string_view text) {
-    Text lines;
-    lines.reserve(text.size() + text.size() / 8);
-    std::size_t copied = 0; // the text before this is in `lines`
-    std::size_t i = 0;
-    for (std::size_t n; i < text.size() && (n = charLength(text, i)) != 0;) {
-        if (text[i] == '[') {
-            lines.append(text.substr(copied, i - copied)) += "\r\n";
-            copied = i += 1;
-        } else if (text[i] == ']' && i + 1 < text.size() && text[i + 1] == '[') {
-            lines.append(text.substr(copied, i + 1 - copied));
-            copied = i += 2;
-        } else {
-            i += n;
-        }
-    }
-    lines.append(text.substr(copied));
-    return lines;
-}
-
-// The pieces of `text` between "\r\n" separators, with the general splitting's rules:
-// consecutive separators give empty pieces, a trailing empty piece is not produced.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    for (std::size_t n; i < text.size() && (n = charLength(text, i)) != 0;) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            pieces.push_back(text.substr(start, i - start));
-            start = i += 2;
-        } else {
-            i += n;
-        }
-    }
-    if (start < text.size())
-        pieces.push_back(text.substr(start));
-    return pieces;
 }
 
 // The number a text starts with. Plain decimals such as the "12.50" of a time tag are
@@ -214,19 +175,238 @@ std::vector<std::size_t> exchangeSortOrder(const std::vector<int>& times) {
 
 // `colons` is scratch space.
 int tagToMs(std::string_view tag, std::vector<std::size_t>& colons) {
-    // Minutes and seconds when splitting at ":" gives exactly two pieces; as with the
-    // general splitting, an empty piece after a trailing ":" is not one.
+    // Splitting at ":" as the general splitting does: an empty piece after a trailing
+    // ":" is not one.
     findChar(tag, ':', colons);
     const bool emptyTail = colons.empty() ? tag.empty() : colons.back() + 1 == tag.size();
     const std::size_t pieces = colons.size() + (emptyTail ? 0 : 1);
     // Each product is a double on its own and only their sum is truncated: 00:01.005
-    // gives 1004, as it always has.
-    // With two pieces the seconds run to the end: a trailing ":" ends their number anyway.
-    const double ms = pieces == 2 ? tagNumber(tag.substr(0, colons[0])) * 60000.0 +
-                                        tagNumber(tag.substr(colons[0] + 1)) * 1000.0
-                                  : tagNumber(tag) * 1000.0;
+    // gives 1004, as it always has. With two pieces the seconds run to the end: a
+    // trailing ":" ends their number anyway.
+    double ms = 0;
+    if (pieces == 2) {
+        ms = tagNumber(tag.substr(0, colons[0])) * 60000.0 +
+             tagNumber(tag.substr(colons[0] + 1)) * 1000.0;
+    } else if (pieces == 3) {
+        // mm:ss:xx, hundredths after a colon, as some editors write them.
+        Text seconds(tag.substr(colons[0] + 1, colons[1] - colons[0] - 1));
+        seconds += '.';
+        seconds += tag.substr(colons[1] + 1);
+        ms = tagNumber(tag.substr(0, colons[0])) * 60000.0 + tagNumber(seconds) * 1000.0;
+    } else {
+        ms = tagNumber(tag) * 1000.0;
+    }
     return ToInteger(ms); // truncates; a tag such as [99999999999] saturates
 }
+
+// Steps over one character; a lone lead byte at the end of a line is one byte.
+std::size_t nextChar(std::string_view text, std::size_t i) {
+    return i + std::max<std::size_t>(charLength(text, i), 1);
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A time tag's content: digits, ":" and "." only, starting with a digit and holding a
+// ":", with blanks allowed around it.
+bool isTimeShaped(std::string_view tag) {
+    while (!tag.empty() && isBlank(tag.front()))
+        tag.remove_prefix(1);
+    while (!tag.empty() && isBlank(tag.back()))
+        tag.remove_suffix(1);
+    if (tag.empty() || !isAsciiDigit(tag.front()) || tag.find(':') == tag.npos)
+        return false;
+    return std::all_of(tag.begin(), tag.end(),
+                       [](char c) { return isAsciiDigit(c) || c == ':' || c == '.'; });
+}
+
+enum class TagKind { Time, Offset, Id };
+
+struct Tag {
+    TagKind kind;
+    int value;        // milliseconds of a time or an offset
+    std::size_t next; // just after the closing bracket
+};
+
+// Longest content of a word time tag that is looked for; a "<" or "[" in ordinary text
+// is then never followed far, so a line full of them stays linear.
+constexpr std::size_t kMaxWordTagLength = 32;
+
+// The tag that opens at `open` ("[" or "<") and closes within `maxLength` bytes, as the
+// content between the brackets.
+std::optional<std::pair<std::string_view, std::size_t>>
+bracketed(std::string_view line, std::size_t open, std::size_t maxLength) {
+    const char close = line[open] == '<' ? '>' : ']';
+    const std::size_t limit = std::min(line.size(), open + 2 + maxLength);
+    for (std::size_t i = open + 1; i < limit; i = nextChar(line, i))
+        if (line[i] == close)
+            return std::pair{line.substr(open + 1, i - open - 1), i + 1};
+    return std::nullopt;
+}
+
+struct Parser {
+    Array<Text> texts;
+    Array<WordTimes> words;
+    bool anyWords = false;
+    Array<TimelineRecord> records;
+    Array<Text> untimed; // lines without any tag, for lyrics that have no time tag at all
+    long long offset = 0;
+    std::vector<std::size_t> colons;
+
+    // A leading tag of a line: a time, the offset or an ID tag; anything else is text.
+    std::optional<Tag> leadingTag(std::string_view line, std::size_t open) {
+        auto tag = bracketed(line, open, line.size());
+        if (!tag || line[open] != '[')
+            return std::nullopt;
+        auto [content, next] = *tag;
+        if (isTimeShaped(content))
+            return Tag{TagKind::Time, tagToMs(content, colons), next};
+        std::size_t letters = 0;
+        while (letters < content.size() && isAsciiLetter(content[letters]))
+            ++letters;
+        if (letters == 0 || letters == content.size() || content[letters] != ':')
+            return std::nullopt;
+        constexpr std::string_view kOffset = "offset";
+        const bool isOffset =
+            letters == kOffset.size() && std::equal(kOffset.begin(), kOffset.end(), content.begin(),
+                                                    [](char a, char b) { return a == (b | 0x20); });
+        if (isOffset)
+            return Tag{TagKind::Offset, ToInteger(ToNumber(Text(content.substr(letters + 1)))),
+                       next};
+        return Tag{TagKind::Id, 0, next};
+    }
+
+    // A word time tag at `open`, if one stands there.
+    std::optional<Tag> wordTag(std::string_view line, std::size_t open) {
+        auto tag = bracketed(line, open, kMaxWordTagLength);
+        if (!tag || !isTimeShaped(tag->first))
+            return std::nullopt;
+        return Tag{TagKind::Time, tagToMs(tag->first, colons), tag->second};
+    }
+
+    void parseLine(std::string_view line) {
+        std::size_t p = 0;
+        while (p < line.size() && isBlank(line[p]))
+            ++p;
+        Array<int> times;
+        bool metadata = false;
+        while (p < line.size() && line[p] == '[') {
+            auto tag = leadingTag(line, p);
+            if (!tag)
+                break;
+            if (tag->kind == TagKind::Time)
+                times.add(tag->value);
+            else if (tag->kind == TagKind::Offset)
+                offset = tag->value;
+            metadata = metadata || tag->kind != TagKind::Time;
+            p = tag->next;
+            std::size_t blanks = p;
+            while (blanks < line.size() && isBlank(line[blanks]))
+                ++blanks;
+            if (blanks < line.size() && line[blanks] == '[')
+                p = blanks;
+        }
+        if (times.empty()) {
+            if (!metadata)
+                untimed.add(shownText(line.substr(p), 0).first);
+            return;
+        }
+        auto [text, lineWords] = shownText(line.substr(p), times[1]);
+        texts.add(std::move(text));
+        anyWords = anyWords || !lineWords.empty();
+        words.add(std::move(lineWords));
+        for (int time : times)
+            records.add({time, texts.count()});
+    }
+
+    // The text after a line's leading tags without its word time tags, trimmed and cut
+    // to its first kMaxLyricLineChars characters, and the times of its words relative to
+    // `start`, the line's first time.
+    std::pair<Text, WordTimes> shownText(std::string_view rest, int start) {
+        Text text;
+        WordTimes lineWords;
+        int chars = 0;
+        std::size_t run = 0; // start of the text not yet copied
+        std::size_t i = 0;
+        while (i < rest.size() && chars < kMaxLyricLineChars) {
+            std::optional<Tag> tag;
+            if (rest[i] == '<' || rest[i] == '[')
+                tag = wordTag(rest, i);
+            if (!tag) {
+                i = nextChar(rest, i);
+                ++chars;
+                continue;
+            }
+            text.append(rest.substr(run, i - run));
+            addWord(lineWords, static_cast<long long>(tag->value) - start,
+                    static_cast<int>(text.size()));
+            i = run = tag->next;
+        }
+        text.append(rest.substr(run, i - run));
+        Text shown = trimmed(text, lineWords);
+        return {std::move(shown), std::move(lineWords)};
+    }
+
+    // Word times never run backwards; the text before the first word tag is a word that
+    // starts with the line.
+    static void addWord(WordTimes& lineWords, long long offsetMs, int byte) {
+        if (lineWords.empty() && byte > 0)
+            lineWords.add({0, 0});
+        const long long earliest = lineWords.empty() ? 0 : lineWords[lineWords.count()].offset;
+        lineWords.add({static_cast<int>(std::clamp<long long>(offsetMs, earliest, INT_MAX)), byte});
+    }
+
+    // The text without ASCII and full-width spaces at either end; word bytes follow.
+    static Text trimmed(const Text& text, WordTimes& lineWords) {
+        Text kept = TrimSpaces(text);
+        if (kept.size() == text.size())
+            return kept;
+        // TrimSpaces drops the same spaces at the start as this walk.
+        std::size_t first = 0;
+        while (first < text.size()) {
+            if (text[first] == ' ')
+                first += 1;
+            else if (text.compare(first, 2, "\xA1\xA1") == 0)
+                first += 2;
+            else
+                break;
+        }
+        WordTimes moved;
+        for (WordTime word : lineWords) {
+            const auto byte = static_cast<std::size_t>(word.byte);
+            word.byte = static_cast<int>(std::min(byte - std::min(byte, first), kept.size()));
+            // A word left without any text (spaces only) gives way to the next one.
+            if (!moved.empty() && moved[moved.count()].byte == word.byte)
+                moved.remove(moved.count());
+            moved.add(word);
+        }
+        lineWords = std::move(moved);
+        return kept;
+    }
+
+    void finish(LyricTimeline& timeline) {
+        for (TimelineRecord& record : records)
+            record.time = static_cast<int>(std::clamp<long long>(record.time - offset, 0, INT_MAX));
+        timeline = buildTimeline(std::move(records), texts, anyWords ? words : Array<WordTimes>{});
+        if (!timeline.times.empty())
+            return;
+        // Plain lyrics: the lines as they stand, without blank lines around them.
+        int first = 1, last = untimed.count();
+        while (first <= last && untimed[first].empty())
+            ++first;
+        while (last >= first && untimed[last].empty())
+            --last;
+        for (int i = first; i <= last; ++i)
+            timeline.plainLines.add(std::move(untimed[i]));
+    }
+};
 
 } // namespace
 
@@ -235,7 +415,8 @@ int timeTagToMs(const Text& tag) {
     return tagToMs(tag, colons);
 }
 
-LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& texts) {
+LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& texts,
+                            const Array<WordTimes>& words) {
     std::vector<int> times;
     times.reserve(static_cast<std::size_t>(records.count()));
     for (const TimelineRecord& record : records)
@@ -245,35 +426,25 @@ LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& te
         const TimelineRecord& record = records[static_cast<int>(i) + 1];
         timeline.times.add(record.time);
         timeline.lines.add(texts[record.line]);
+        if (!words.empty())
+            timeline.words.add(words[record.line]);
     }
     return timeline;
 }
 
 bool parseLrc(const Text& text, LyricTimeline& timeline) {
-    timeline = {};
-    if (text.empty())
-        return false;
-    // "[a][b]text" becomes "[a]b]text": both tags end up before the one text.
-    const Text lines = breakLinesAtTags(text);
-
-    Array<Text> texts;
-    Array<TimelineRecord> records;
-    std::vector<std::size_t> brackets;
-    std::vector<std::size_t> colons;
-    for (std::string_view piece : splitLines(lines)) {
-        findChar(piece, ']', brackets);
-        if (brackets.empty())
-            continue;
-        // Every "]" ends a tag; what follows the last one is the text, empty after a
-        // tag-only line.
-        texts.add(TrimSpaces(Text(piece.substr(brackets.back() + 1))));
-        std::size_t tagStart = 0;
-        for (std::size_t bracket : brackets) {
-            records.add(
-                {tagToMs(piece.substr(tagStart, bracket - tagStart), colons), texts.count()});
-            tagStart = bracket + 1;
-        }
+    Parser parser;
+    std::string_view rest = text;
+    // Lines end at CR LF, LF or CR; neither byte is ever the second byte of a character.
+    while (!rest.empty()) {
+        const std::size_t end = rest.find_first_of("\r\n");
+        parser.parseLine(rest.substr(0, end));
+        if (end == rest.npos)
+            break;
+        const std::size_t next =
+            end + (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1);
+        rest.remove_prefix(next);
     }
-    timeline = buildTimeline(std::move(records), texts);
-    return !texts.empty();
+    parser.finish(timeline);
+    return !timeline.empty();
 }

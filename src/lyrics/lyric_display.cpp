@@ -1,5 +1,6 @@
 #include "lyrics/lyric_display.h"
 
+#include "lyrics/lyric_line_look.h"
 #include "shell/controls.h"
 
 #include <algorithm>
@@ -29,6 +30,11 @@ void setLine(const LabelRef& label, const LyricTimeline& timeline, int entry) {
     setCaption(label, inTimeline ? timeline.lines[entry] : kNoLine);
 }
 
+void setPlainLine(const LabelRef& label, const Array<Text>& plain, int line) {
+    if (label)
+        setCaption(label, line <= plain.count() ? plain[line] : kNoLine);
+}
+
 } // namespace
 
 void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef>& above,
@@ -37,14 +43,21 @@ void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef
     g_labelsBelow = below;
     g_currentLineLabel = current;
     applyLyricColours(lyricColour, highlightColour);
-    forEachLyricLabel([](TransparentLabel& label) { label.setTextColourSwitch(1); });
+    // The switch selects the program's own drawing of the line: shadowed, and filled
+    // as it is sung.
+    forEachLyricLabel([](TransparentLabel& label) {
+        label.setTextColourSwitch(1);
+        LyricLineLook::of(&label);
+    });
 }
 
 void applyLyricColours(int lyricColour, int highlightColour) {
     forEachOrdinaryLabel(
         [lyricColour](TransparentLabel& label) { label.setTextColour(lyricColour); });
-    if (g_currentLineLabel)
+    if (g_currentLineLabel) {
         g_currentLineLabel->setTextColour(highlightColour);
+        LyricLineLook::of(g_currentLineLabel).setUnsungColour(toQColor(lyricColour));
+    }
 }
 
 void clearLyricLabels() {
@@ -59,16 +72,26 @@ int entryAt(const LyricTimeline& timeline, int position) {
     return static_cast<int>(after - timeline.times.begin());
 }
 
+// How much of the current line is sung: nothing of plain lyrics, which have no current
+// line; nothing is said of a line without word times, which is drawn whole.
+std::optional<KaraokeProgress> progressAt(const LyricTimeline& timeline, int k, int position) {
+    if (timeline.times.empty())
+        return KaraokeProgress{};
+    return karaokeProgress(timeline, k, position);
+}
+
 // Shows the entry at `position` of this snapshot, whose times and lines belong
-// together; returns it, or -1 when there is no timeline or no open lyrics window.
+// together; returns it, or -1 when there is nothing to show or no open lyrics window.
+// The current line of a karaoke song follows the position at every call.
 int drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
-    if (timeline.times.empty() || !g_currentLineLabel)
+    if (timeline.empty() || !g_currentLineLabel)
         return -1;
     const int k = entryAt(timeline, position);
     if (k != g_shownLine || force) {
         showLyricLines(timeline, k);
         g_shownLine = k;
     }
+    LyricLineLook::of(g_currentLineLabel).setProgress(progressAt(timeline, k, position));
     return k;
 }
 
@@ -85,6 +108,16 @@ int updateLyricDisplayAndTimeNext(int position) {
 }
 
 void showLyricLines(const LyricTimeline& timeline, int k) {
+    if (timeline.times.empty() && !timeline.plainLines.empty()) {
+        // Plain lyrics stand still: their first lines, top to bottom.
+        const Array<Text>& plain = timeline.plainLines;
+        for (int i = 1; i <= g_labelsAbove.count(); ++i)
+            setPlainLine(g_labelsAbove[i], plain, g_labelsAbove.count() + 1 - i);
+        setPlainLine(g_currentLineLabel, plain, g_labelsAbove.count() + 1);
+        for (int j = 1; j <= g_labelsBelow.count(); ++j)
+            setPlainLine(g_labelsBelow[j], plain, g_labelsAbove.count() + 1 + j);
+        return;
+    }
     for (int i = 1; i <= g_labelsAbove.count(); ++i)
         setLine(g_labelsAbove[i], timeline, k - i);
     setLine(g_currentLineLabel, timeline, k);

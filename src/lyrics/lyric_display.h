@@ -1,6 +1,8 @@
 #pragma once
 // The eleven lyric lines of the lyrics window: five above the current line, the current
-// line in the highlight colour, five below. User-interface thread only.
+// line in the highlight colour (filled word by word on a karaoke line), five below; or
+// the first eleven lines of plain lyrics, standing still and without a highlight.
+// User-interface thread only.
 
 #include "lyrics/timeline.h"
 #include "shell/globals.h"
@@ -13,12 +15,13 @@ void applyLyricColours(int lyricColour, int highlightColour);
 // Empties all eleven captions.
 void clearLyricLabels();
 // Shows the last entry at or before `position` (ms); redraws only when that entry
-// changed unless `force`. False when there is no timeline or no open lyrics window.
+// changed unless `force`, and moves the fill of a karaoke line. False when there is
+// nothing to show or no open lyrics window.
 bool updateLyricDisplay(int position, bool force);
 // updateLyricDisplay(position, false) that also gives the milliseconds from `position`
 // until the next entry starts, from the same timeline: -1 when no entry follows or
 // nothing is drawn.
 int updateLyricDisplayAndTimeNext(int position);
 // Entry k (0 = before the first entry) in the middle, its neighbours around it, " "
-// where the timeline has no entry.
+// where the timeline has no entry; plain lyrics from the top.
 void showLyricLines(const LyricTimeline& timeline, int k);

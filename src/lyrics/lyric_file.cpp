@@ -5,85 +5,145 @@
 #include "shell/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr std::uint8_t kSlash = 0x2F;
-constexpr std::uint8_t kSpace = 0x20;
-constexpr std::uint8_t kSequenceLead = 0xE0;
+bool startsWith(const Bytes& content, std::initializer_list<std::uint8_t> mark) {
+    return content.size() >= mark.size() && std::equal(mark.begin(), mark.end(), content.begin());
+}
 
 bool isContinuation(std::uint8_t byte) {
-    return byte >= 0x80 && byte <= 0xBF;
+    return (byte & 0xC0) == 0x80;
 }
 
-// A plain run's text ends at its first zero byte; the pieces after it still count.
-Text runText(const Bytes& bytes, std::size_t begin, std::size_t end) {
-    auto stop = std::find(bytes.begin() + begin, bytes.begin() + end, 0);
-    return Text(bytes.begin() + begin, stop);
+// Valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) holding at
+// least one multi-byte character. Plain ASCII is not taken for UTF-8: it reads the same
+// either way.
+bool isMultiByteUtf8(const Bytes& content) {
+    bool multiByte = false;
+    for (std::size_t i = 0; i < content.size();) {
+        const std::uint8_t b = content[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint8_t low = 0x80, high = 0xBF; // range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > content.size() || content[i + 1] < low || content[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (!isContinuation(content[i + k]))
+                return false;
+        multiByte = true;
+        i += length;
+    }
+    return multiByte;
 }
+
+std::string_view after(const Bytes& content, std::size_t mark) {
+    return {reinterpret_cast<const char*>(content.data()) + mark, content.size() - mark};
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 } // namespace
 
-Text wideToLocal(const Bytes& units) {
-    std::u16string wide(units.size() / 2, u'\0');
-    for (std::size_t i = 0; i < wide.size(); ++i)
-        wide[i] = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
-    Text local = codepage::utf16ToLocal(wide);
-    return local.substr(0, std::strlen(local.c_str()));
-}
-
-Text decodeUtf8Sequence(const Bytes& sequence) {
-    Bytes b;
-    for (std::size_t i = 0; i < sequence.size(); ++i) {
-        if (sequence[i] == 0x0D && i + 1 < sequence.size() && sequence[i + 1] == 0x0A)
-            ++i;
-        else
-            b.push_back(sequence[i]);
-    }
-    if (b.size() != 3 || b[0] < 0xE0 || b[0] > 0xEF || !isContinuation(b[1]) ||
-        !isContinuation(b[2]))
-        return "?";
-    int code = (b[0] - 0xE0) * 4096 + (b[1] - 0x80) * 64 + (b[2] - 0x80);
-    return wideToLocal(
-        {static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8)});
-}
-
-Text utf8ToLocal(const Bytes& bytes) {
-    // One walk both cuts the pieces and joins their texts: each piece's text depends
-    // only on the piece itself.
-    Text out;
-    std::size_t runStart = 0;
-    std::size_t p = 0;
-    auto closeRun = [&] { out += runText(bytes, runStart, p); };
-    while (p < bytes.size()) {
-        std::uint8_t b = bytes[p];
-        if (b >= kSequenceLead) {
-            closeRun();
-            std::size_t end = std::min(p + 3, bytes.size());
-            out += decodeUtf8Sequence(Bytes(bytes.begin() + p, bytes.begin() + end));
-            p = runStart = end;
-        } else if (b == kSlash || b == kSpace) {
-            closeRun();
-            out += b == kSlash ? "\\" : " ";
-            runStart = ++p;
-        } else {
-            ++p;
-        }
-    }
-    closeRun();
-    return out;
+LyricEncoding lyricEncoding(const Bytes& content) {
+    if (startsWith(content, {0xEF, 0xBB, 0xBF}))
+        return LyricEncoding::Utf8;
+    if (startsWith(content, {0xFF, 0xFE}))
+        return LyricEncoding::Utf16LE;
+    if (startsWith(content, {0xFE, 0xFF}))
+        return LyricEncoding::Utf16BE;
+    if (std::find(content.begin(), content.end(), 0) != content.end())
+        return LyricEncoding::NotText;
+    return isMultiByteUtf8(content) ? LyricEncoding::Utf8 : LyricEncoding::Gb18030;
 }
 
 Text lyricFileText(const Bytes& content) {
-    if (content.size() >= 2 && content[0] == 0xEF && content[1] == 0xBB)
-        return utf8ToLocal(content);
-    return ToText(content);
+    Text text;
+    switch (lyricEncoding(content)) {
+    case LyricEncoding::Utf8:
+        text =
+            codepage::utf8ToLocal(after(content, startsWith(content, {0xEF, 0xBB, 0xBF}) ? 3 : 0));
+        break;
+    case LyricEncoding::Utf16LE:
+        text = codepage::utf16ToLocal(after(content, 2), codepage::ByteOrder::LittleEndian);
+        break;
+    case LyricEncoding::Utf16BE:
+        text = codepage::utf16ToLocal(after(content, 2), codepage::ByteOrder::BigEndian);
+        break;
+    case LyricEncoding::Gb18030:
+        text = ToText(content);
+        break;
+    case LyricEncoding::NotText:
+        break;
+    }
+    // A UTF-16 text may hold a zero character (some editors end files with one).
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+std::optional<Bytes> readLyricFile(const Text& path) {
+    if (path.empty())
+        return std::nullopt;
+    // Not blocking: opening a FIFO for reading would otherwise wait for a writer.
+    FdCloser file{::open(fsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    struct stat info;
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) > kMaxLyricFileBytes)
+        return std::nullopt;
+    Bytes content(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t filled = 0;
+    // One byte more than the size: a file that grew past the bound since fstat is
+    // still refused.
+    while (filled < content.size()) {
+        const ssize_t n = ::read(file.fd, content.data() + filled, content.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+        if (filled > kMaxLyricFileBytes)
+            return std::nullopt;
+        if (filled == content.size())
+            content.resize(std::min(content.size() * 2, kMaxLyricFileBytes + 1));
+    }
+    content.resize(filled);
+    return content;
 }
 
 bool loadLyricFile(const Text& path, std::optional<LyricTimeline>& timeline) {
     if (!PathExists(path))
         return false;
     timeline.emplace();
-    return parseLrc(lyricFileText(ReadWholeFile(path)), *timeline);
+    std::optional<Bytes> content = readLyricFile(path);
+    return parseLrc(content ? lyricFileText(*content) : Text{}, *timeline);
 }

@@ -1,33 +1,34 @@
 #pragma once
-// Reading lyric files: GBK text, or UTF-8 that starts with a byte-order mark. The UTF-8
-// converter is the player's own and deliberately narrow: it decodes three-byte sequences
-// (where the Chinese characters lie), passes every other byte through, and turns "/"
-// into "\". Every read is bounded by the data: a cut-short or malformed sequence never
-// reads past it. Pure: no globals, no Qt.
+// Reading lyric files. The encoding is decided per file: a byte-order mark names UTF-8,
+// UTF-16LE or UTF-16BE; without one, bytes that are valid UTF-8 and hold at least one
+// multi-byte character are UTF-8, and anything else is GB18030 (of which GBK is a part,
+// so GBK files read byte for byte as they are). The text comes out in the program's
+// code page. Only regular files of a bounded size are read, so a FIFO, a device or a
+// huge file never stalls the search. Pure: no globals, no Qt.
 
 #include "lyrics/timeline.h"
 #include "shell/text.h"
 
 #include <optional>
 
-// GBK text of UTF-16LE code units (an odd last byte is ignored); cut at a zero unit,
-// since texts end at their first zero byte.
-Text wideToLocal(const Bytes& units);
+// Largest lyric file that is read; real ones are well under 1 MiB.
+constexpr std::size_t kMaxLyricFileBytes = 8 << 20;
 
-// GBK text of one three-byte UTF-8 sequence (CR LF pairs inside it are removed first).
-// A sequence that is not well-formed (fewer than three bytes, a lead byte outside
-// E0..EF, a continuation byte outside 80..BF) gives "?", the code page's default
-// character.
-Text decodeUtf8Sequence(const Bytes& sequence);
+enum class LyricEncoding { Gb18030, Utf8, Utf16LE, Utf16BE, NotText };
 
-// GBK text of UTF-8 bytes, by the converter's rules.
-Text utf8ToLocal(const Bytes& bytes);
+// The encoding of a lyric file's content; NotText for bytes holding a zero byte
+// outside UTF-16.
+LyricEncoding lyricEncoding(const Bytes& content);
 
-// The text of a lyric file's content: UTF-8 when it starts with EF BB, else GBK up to
-// the first zero byte.
+// The text of a lyric file's content in the program's code page, without its mark;
+// empty for content that is not text. A text ends at its first zero character.
 Text lyricFileText(const Bytes& content);
 
+// The content of the regular file at `path`, or nothing when it is not a regular file,
+// cannot be read or is larger than kMaxLyricFileBytes.
+std::optional<Bytes> readLyricFile(const Text& path);
+
 // Reads and parses the lyric file at `path`. When no file exists there, returns false
-// and leaves `timeline` as it was; otherwise `timeline` is set (an unreadable file
-// counts as empty) and the result is that of parseLrc.
+// and leaves `timeline` as it was; otherwise `timeline` is set (a file that cannot be
+// read counts as empty) and the result is that of parseLrc.
 bool loadLyricFile(const Text& path, std::optional<LyricTimeline>& timeline);

@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "shell/runtime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -58,6 +59,22 @@ Text fileNameOf(const Text& path) {
     return pieces.empty() ? Text{} : pieces[pieces.count()];
 }
 
+// `path` as it stands, or else a file beside it whose name differs only in the case of
+// its "lrc" extension (".LRC", ".Lrc"), the first in name order; "" when neither exists.
+Text existingLyricPath(const Text& path) {
+    if (PathExists(path))
+        return path;
+    const Text name = fileNameOf(path);
+    const Text folder = TextLeft(path, TextLength(path) - TextLength(name)); // with its "/"
+    const Text base = TextLeft(name, TextLength(name) - 3);
+    Array<Text> names = ListFiles(folder, "*.lrc");
+    std::sort(names.begin(), names.end());
+    for (const Text& other : names)
+        if (other.size() == name.size() && other.compare(0, base.size(), base) == 0)
+            return folder + other;
+    return {};
+}
+
 void showSearchStarted() {
     LyricsForm* window = lyricsForm();
     if (!window)
@@ -65,14 +82,19 @@ void showSearchStarted() {
     setCaption(window->标签, "正在搜索歌词...");
     window->标签->show();
     window->没有找到->hide();
+    // No tick may draw the previous song's lines while this song's are looked for.
+    window->时钟1->setInterval(0);
     clearLyricLabels();
 }
 
 void showSearchResult(LyricSearchResult result) {
+    // A file that yields nothing to show counts as no file: the not-found state, from
+    // which the user can link another.
+    const bool shown = result.found && result.timeline && !result.timeline->empty();
     if (result.timeline)
         publishLyricTimeline(std::move(*result.timeline));
     LyricsForm* window = lyricsForm();
-    if (result.found) {
+    if (shown) {
         if (window)
             window->没有找到->hide();
         updateLyricDisplay(mediaPlayer().position(), true);
@@ -81,7 +103,9 @@ void showSearchResult(LyricSearchResult result) {
             window->标签->hide();
         }
     } else if (window) {
-        // The previous song's timeline stays but is no longer drawn.
+        // The timeline left in place is no longer drawn, nor are lines shown before a
+        // file was linked.
+        clearLyricLabels();
         window->标签->hide();
         window->没有找到->show();
         window->时钟1->setInterval(0);
@@ -107,12 +131,12 @@ Text findLyricFile(const LyricSearchRequest& request) {
         return {};
     // " " is the playlist's mark for "no link"; on Linux a file of that name could
     // stand in the current folder, and it must not be taken for the song's lyrics.
-    Text candidate = request.link == kNoLink ? Text{} : request.link;
-    if (!PathExists(candidate))
-        candidate = withLrcExtension(request.songPath);
-    if (!PathExists(candidate))
-        candidate = request.folder + withLrcExtension(fileNameOf(request.songPath));
-    return PathExists(candidate) ? candidate : Text{};
+    if (request.link != kNoLink && PathExists(request.link))
+        return request.link;
+    Text found = existingLyricPath(withLrcExtension(request.songPath));
+    if (found.empty())
+        found = existingLyricPath(request.folder + withLrcExtension(fileNameOf(request.songPath)));
+    return found;
 }
 
 LyricSearchResult runLyricSearch(const LyricSearchRequest& request) {
@@ -178,15 +202,8 @@ void linkLyricFile() {
     saveList();
     // The user's choice wins over a search still running for this song.
     ++searchGeneration;
-    std::optional<LyricTimeline> timeline;
-    loadLyricFile(path, timeline);
-    if (timeline)
-        publishLyricTimeline(std::move(*timeline));
-    if ((window = lyricsForm())) {
-        window->没有找到->hide();
-        window->标签->hide();
-    }
-    updateLyricDisplay(mediaPlayer().position(), true);
-    if ((window = lyricsForm()))
-        window->时钟1->setInterval(kLyricTimerMs);
+    LyricSearchResult result;
+    loadLyricFile(path, result.timeline);
+    result.found = result.timeline.has_value(); // the chosen file exists
+    showSearchResult(std::move(result));
 }

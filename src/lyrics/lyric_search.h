@@ -1,6 +1,7 @@
 #pragma once
 // Finding the current song's lyric file (linked file, then beside the song, then in the
-// lyrics folder) and linking one by hand.
+// lyrics folder; ".LRC" or ".Lrc" where no ".lrc" is) and linking one by hand. A file
+// that yields nothing to show leaves the not-found state, as no file does.
 //
 // A search started for a song switch runs on a thread of its own. It works on a snapshot
 // of the playlist globals taken on the user-interface thread, reads and parses aside, and

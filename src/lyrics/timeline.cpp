@@ -1,5 +1,6 @@
 #include "lyrics/timeline.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -31,6 +32,26 @@ void replace(std::shared_ptr<const LyricTimeline> timeline) {
 }
 
 } // namespace
+
+std::optional<KaraokeProgress> karaokeProgress(const LyricTimeline& timeline, int k, int position) {
+    if (k < 1 || k > timeline.words.count() || timeline.words[k].empty())
+        return std::nullopt;
+    const WordTimes& words = timeline.words[k];
+    const int length = static_cast<int>(timeline.lines[k].size());
+    // Compared in 64 bits: a position far from the entry's time must not wrap.
+    const long long sungFor = static_cast<long long>(position) - timeline.times[k];
+    const auto next =
+        std::upper_bound(words.begin(), words.end(), sungFor,
+                         [](long long t, const WordTime& word) { return t < word.offset; });
+    if (next == words.begin())
+        return KaraokeProgress{};
+    const WordTime& word = *(next - 1);
+    if (next == words.end())
+        return KaraokeProgress{word.byte, length, 1.0};
+    const double fraction =
+        static_cast<double>(sungFor - word.offset) / (next->offset - word.offset);
+    return KaraokeProgress{word.byte, next->byte, std::clamp(fraction, 0.0, 1.0)};
+}
 
 std::shared_ptr<const LyricTimeline> lyricTimeline() {
     Slot& s = slot();

@@ -1,5 +1,6 @@
 #include "lyrics/lrc.h"
 
+#include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
 #include <random>
@@ -31,7 +32,7 @@ TEST(TimeTagToMs, ShapesOfTags) {
         {"01:30.50", 90500},
         {"00:01.005", 1004}, // each product is a double, the sum is truncated
         {"12.5", 12500},     // no ":": the whole tag is seconds
-        {"01:02:03", 1000},  // three parts: the whole tag's number is 1
+        {"01:02:03", 62030}, // mm:ss:xx: hundredths after a colon
         {"ti:Title", 0},
         {"offset:500", 500000},
         {"", 0},
@@ -44,7 +45,8 @@ TEST(TimeTagToMs, ShapesOfTags) {
         {"01:02:", 62000},           // two pieces: the empty one after the last ":" is none
         {"01::", 60000},             // "01" and an empty piece between the two ":"
         {":", 0},
-        {"1:2:3:", 1000},
+        {"1:2:3:", 62300},
+        {"1:2:3:4", 1000}, // four parts: the whole tag's number is 1
         {"00:12.", 12000},
         {"00:.5", 500},
         {"00:1.2.3", 1200}, // the number stops at the second "."
@@ -86,50 +88,176 @@ TEST(BuildTimeline, ExchangeSortOrderForEqualTimes) {
     }
 }
 
+// A timeline of entries without word times.
 TEST(ParseLrc, TextsToTimelines) {
     struct Case {
         const char* name;
         Text text;
-        bool found;
         LyricTimeline expected;
     } cases[] = {
-        {"one line", "[00:12.50]abc", true, timelineOf({{12500, "abc"}})},
-        {"two tags, one text", "[00:12.00][01:30.50]refrain", true,
+        {"one line", "[00:12.50]abc", timelineOf({{12500, "abc"}})},
+        {"two tags, one text", "[00:12.00][01:30.50]refrain",
          timelineOf({{12000, "refrain"}, {90500, "refrain"}})},
-        {"metadata is an entry too", "[ti:Title]\r\n[offset:500]\r\n[00:01]a", true,
-         timelineOf({{0, ""}, {1000, "a"}, {500000, ""}})},
-        {"CR LF lines", "[00:02]b\r\n[00:01]a\r\n", true, timelineOf({{1000, "a"}, {2000, "b"}})},
-        {"LF lines keep their line feed", "[00:01]a\n[00:02]b\n", true,
-         timelineOf({{1000, "a\n"}, {2000, "b\n"}})},
-        {"text before the first tag is dropped", "title\r\n[00:01]a", true,
+        {"tags separated by blanks", "[00:01.00] [00:02.00]\t[00:03.00]text",
+         timelineOf({{1000, "text"}, {2000, "text"}, {3000, "text"}})},
+        {"ID tags make no entry",
+         "[ti:Title]\r\n[ar:Someone]\r\n[length: 03:25]\r\n[la:zh]\r\n[00:01]a",
          timelineOf({{1000, "a"}})},
-        {"a [ without ] drops the rest", "[00:01]a[b", true, timelineOf({{1000, "a"}})},
-        {"a [ starts a further entry", "[00:01]a[00:02]b", true,
-         timelineOf({{1000, "a"}, {2000, "b"}})},
-        {"a ] splits off one more tag", "[00:01]a]b", true, timelineOf({{0, "b"}, {1000, "b"}})},
-        {"ASCII and full-width spaces are trimmed, nothing else", "[00:01]　 歌词\t 　", true,
+        {"a positive offset shows lines earlier, never before 0",
+         "[offset:500]\n[00:01.00]a\n[00:00.20]b", timelineOf({{0, "b"}, {500, "a"}})},
+        {"a negative offset shows them later, wherever it stands", "[00:01]a\n[offset:-250]",
+         timelineOf({{1250, "a"}})},
+        {"an offset before a time tag on one line", "[OFFSET:+100][00:01]a",
+         timelineOf({{900, "a"}})},
+        {"mm:ss:xx", "[01:02:03]x", timelineOf({{62030, "x"}})},
+        {"CR LF, LF and CR end lines and are not shown",
+         "[00:01]a\r\n[00:02]b\n[00:03]c\r[00:04]d\n",
+         timelineOf({{1000, "a"}, {2000, "b"}, {3000, "c"}, {4000, "d"}})},
+        {"text before the first tag is dropped", "title\r\n[00:01]a", timelineOf({{1000, "a"}})},
+        {"a ] inside the text stays", "[00:01]a]b", timelineOf({{1000, "a]b"}})},
+        {"a bracket that is no tag is text", "[00:01][Chorus] la <3",
+         timelineOf({{1000, "[Chorus] la <3"}})},
+        {"ASCII and full-width spaces are trimmed, nothing else", "[00:01]　 歌词\t 　",
          timelineOf({{1000, "歌词\t"}})},
-        {"equal times in exchange-sort order", "[00:05]a[00:05]b[00:03]c", true,
+        {"equal times in exchange-sort order", "[00:05]a\n[00:05]b\n[00:03]c",
          timelineOf({{3000, "c"}, {5000, "b"}, {5000, "a"}})},
-        {"a ] that is a trail byte is no bracket", "[00:01]x\x81]y", true,
+        {"a ] that is a trail byte is no bracket", "[00:01]x\x81]y",
          timelineOf({{1000, "x\x81]y"}})},
-        {"a tag-only line ending in a trail-byte ]", "[00:01]\x81]", true,
-         timelineOf({{1000, "\x81]"}})},
-        {"a [ that is a trail byte ends no line", "[00:01]a\x81[00:02]b", true,
-         timelineOf({{1000, "b"}, {2000, "b"}})},
-        {"no ] at all", "no tags [here", false, {}},
-        {"empty", "", false, {}},
+        {"a tag-only line is an empty entry", "[00:01]\n[00:02]b",
+         timelineOf({{1000, ""}, {2000, "b"}})},
+        {"only ID tags: nothing", "[ti:x]\r\n[ar:y]\r\n", {}},
+        {"blank lines: nothing", "  \r\n\r\n\t", {}},
+        {"empty", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LyricTimeline timeline = timelineOf({{1, "left over from before"}});
-        EXPECT_EQ(parseLrc(c.text, timeline), c.found);
+        EXPECT_EQ(parseLrc(c.text, timeline), !c.expected.empty());
         EXPECT_EQ(timeline, c.expected);
     }
 }
 
-// The parser and the sort as the player first wrote them: text operations over the whole
-// text, and the plain exchange sort. The faster ones must give the same results.
+TEST(ParseLrc, WordTimesLeaveTheTextAndStayAsOffsetsFromTheLine) {
+    struct Case {
+        const char* name;
+        Text text;
+        Array<int> times;
+        Text line;
+        WordTimes words;
+        int offset = 0;
+    } cases[] = {
+        {"angle-bracket word tags",
+         "[00:01.00]<00:01.00>Hel<00:01.50>lo <00:02.00>world<00:03.00>",
+         {1000},
+         "Hello world",
+         {{0, 0}, {500, 3}, {1000, 6}, {2000, 11}}},
+        {"square-bracket tags after the first text",
+         "[00:01]歌[00:02]词",
+         {1000},
+         "歌词",
+         {{0, 0}, {1000, 2}}},
+        {"trimmed spaces move the words",
+         "[00:01]  <00:02>a <00:03>b  <00:04>",
+         {1000},
+         "a b",
+         {{1000, 0}, {2000, 2}, {3000, 3}}},
+        {"a word earlier than the one before starts with it",
+         "[00:05]<00:05>a<00:04>b",
+         {5000},
+         "ab",
+         {{0, 0}, {0, 1}}},
+        {"one karaoke line under two tags and an offset",
+         "[offset:1000][00:10][00:20]<00:10>x<00:10.5>y",
+         {9000, 19000},
+         "xy",
+         {{0, 0}, {500, 1}},
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyricTimeline timeline;
+        ASSERT_TRUE(parseLrc(c.text + "\r\n[09:00]after", timeline));
+        LyricTimeline expected;
+        for (int time : c.times) {
+            expected.times.add(time);
+            expected.lines.add(c.line);
+            expected.words.add(c.words);
+        }
+        expected.times.add(540000 - c.offset);
+        expected.lines.add("after");
+        expected.words.add({});
+        EXPECT_EQ(timeline, expected);
+    }
+}
+
+TEST(ParseLrc, PlainLyricsAreLinesAsTheyStand) {
+    LyricTimeline timeline;
+    ASSERT_TRUE(parseLrc(
+        "[ti:Song]\r\n\r\n第一行\r\n  第二行 \r\n\r\n[Chorus]\r\nno tags [here\r\n\r\n", timeline));
+    EXPECT_TRUE(timeline.times.empty());
+    EXPECT_EQ(timeline.plainLines,
+              (Array<Text>{"第一行", "第二行", "", "[Chorus]", "no tags [here"}));
+    ASSERT_TRUE(parseLrc("plain\r\n[00:01]timed", timeline));
+    EXPECT_TRUE(timeline.plainLines.empty()) << "one time tag makes a timed file";
+}
+
+TEST(ParseLrc, LongLinesAreCutToAThousandCharacters) {
+    const Text wide = RepeatText(1500, "字");
+    const Text narrow = RepeatText(999, "a");
+    struct Case {
+        const char* name;
+        Text line;
+        Text shown;
+    } cases[] = {
+        {"two-byte characters", "[00:01]" + wide + "<00:09>tail", RepeatText(1000, "字")},
+        {"one-byte characters, the last one two-byte", "[00:01]" + narrow + "字字", narrow + "字"},
+        {"plain lyrics too", wide, RepeatText(1000, "字")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyricTimeline timeline;
+        ASSERT_TRUE(parseLrc(c.line + "\r\n", timeline));
+        const Text& shown = timeline.times.empty() ? timeline.plainLines[1] : timeline.lines[1];
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(timeline.words.empty()) << "a word tag after the cut is dropped";
+    }
+}
+
+TEST(KaraokeProgress, WordsFillAsTheyFallDue) {
+    // "Hello world" at 10 s: "Hel" from 0, "lo " from 500, "world" from 1000 to 2000.
+    LyricTimeline timeline;
+    timeline.times = {10000, 20000};
+    timeline.lines = {"Hello world", "plain"};
+    timeline.words = {{{0, 0}, {500, 3}, {1000, 6}, {2000, 11}}, {}};
+    struct Case {
+        int position;
+        std::optional<KaraokeProgress> progress;
+    } cases[] = {
+        {9000, KaraokeProgress{}}, // before the line: nothing sung
+        {10000, KaraokeProgress{0, 3, 0.0}},
+        {10250, KaraokeProgress{0, 3, 0.5}},
+        {10500, KaraokeProgress{3, 6, 0.0}},
+        {11750, KaraokeProgress{6, 11, 0.75}},
+        {12000, KaraokeProgress{11, 11, 1.0}}, // the end mark: all sung
+        {99000, KaraokeProgress{11, 11, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(karaokeProgress(timeline, 1, c.position), c.progress);
+    }
+    EXPECT_EQ(karaokeProgress(timeline, 2, 20000), std::nullopt) << "no word times";
+    EXPECT_EQ(karaokeProgress(timeline, 0, 0), std::nullopt) << "before the first entry";
+    LyricTimeline late;
+    late.times = {1000};
+    late.lines = {"ab"};
+    late.words = {{{500, 0}, {900, 1}}};
+    EXPECT_EQ(karaokeProgress(late, 1, 1200), KaraokeProgress{}) << "first word not yet due";
+    EXPECT_EQ(karaokeProgress(late, 1, 1900), (KaraokeProgress{1, 2, 1.0}))
+        << "a last word without an end time is sung at once";
+}
+
+// The tag reading and the sort as the player first wrote them: text operations, and the
+// plain exchange sort. The faster ones must give the same results.
 // Up to `maxAtoms` - 1 atoms drawn at random, joined.
 template <std::size_t N>
 Text randomText(std::mt19937& random, const char* const (&atoms)[N], unsigned maxAtoms) {
@@ -142,7 +270,9 @@ Text randomText(std::mt19937& random, const char* const (&atoms)[N], unsigned ma
 int referenceTagToMs(const Text& tag) {
     Array<Text> parts = SplitText(tag, ":");
     double ms = parts.count() == 2 ? ToNumber(parts[1]) * 60000.0 + ToNumber(parts[2]) * 1000.0
-                                   : ToNumber(tag) * 1000.0;
+                : parts.count() == 3
+                    ? ToNumber(parts[1]) * 60000.0 + ToNumber(parts[2] + "." + parts[3]) * 1000.0
+                    : ToNumber(tag) * 1000.0;
     return ToInteger(ms);
 }
 
@@ -157,25 +287,6 @@ LyricTimeline referenceTimeline(Array<TimelineRecord> records, const Array<Text>
         timeline.lines.add(texts[r[i].line]);
     }
     return timeline;
-}
-
-std::pair<bool, LyricTimeline> referenceParse(const Text& text) {
-    if (text.empty())
-        return {false, {}};
-    Text lines = ReplaceText(ReplaceText(text, "][", "]"), "[", "\r\n");
-    Array<Text> texts;
-    Array<TimelineRecord> records;
-    for (Text piece : SplitText(lines, "\r\n")) {
-        if (FindText(piece, "]") < 0)
-            continue;
-        if (piece.back() == ']')
-            piece += ' ';
-        Array<Text> parts = SplitText(piece, "]");
-        texts.add(TrimSpaces(parts[parts.count()]));
-        for (int i = 1; i < parts.count(); ++i)
-            records.add({referenceTagToMs(parts[i]), texts.count()});
-    }
-    return {!texts.empty(), referenceTimeline(records, texts)};
 }
 
 // Records whose line numbers are their file positions, so the timeline's texts show
@@ -233,21 +344,32 @@ TEST(BuildTimeline, SameOrderAsThePlainExchangeSortOnShapedTimes) {
     }
 }
 
-// Random texts over the bytes the parser reacts to: brackets, line breaks, the pieces
-// of time tags, spaces of both widths, and lead bytes that turn the next byte into the
-// second half of a character.
-TEST(ParseLrc, SameTimelineAsTheTextOperationsOnRandomTexts) {
+// Random texts over the bytes the parser reacts to: whatever the text, the timeline keeps
+// its promises.
+TEST(ParseLrc, TimelinePromisesHoldOnRandomTexts) {
     static const char* const atoms[] = {
-        "[", "]",  "][",   "\r\n", "\r",   "\n",   ":", ".",  "0", "1", "5", "12", "59.99",
-        " ", "　", "\x81", "\xA1", "\xA3", "\xB0", "a", "歌", "-", "+", "e", "\t", "[00:01.50]",
+        "[",  "]", "<",  ">",     "\r\n",       "\r",      "\n",   ":",        ".",          "0",
+        "1",  "5", "12", "59.99", " ",          "　",      "\x81", "\xA1",     "\xA3",       "a",
+        "歌", "-", "+",  "\t",    "[00:01.50]", "<00:02>", "[ti:", "[offset:", "[01:02:03]",
     };
     std::mt19937 random(1213);
     for (int run = 0; run < 30000; ++run) {
         const Text text = randomText(random, atoms, 40);
-        auto [found, expected] = referenceParse(text);
         LyricTimeline timeline;
-        ASSERT_EQ(parseLrc(text, timeline), found) << "text: " << text;
-        ASSERT_EQ(timeline, expected) << "text: " << text;
+        const bool shown = parseLrc(text, timeline);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(shown, !timeline.empty());
+        ASSERT_EQ(timeline.lines.count(), timeline.times.count());
+        ASSERT_TRUE(timeline.words.empty() || timeline.words.count() == timeline.times.count());
+        ASSERT_TRUE(timeline.times.empty() || timeline.plainLines.empty());
+        ASSERT_TRUE(std::is_sorted(timeline.times.begin(), timeline.times.end()));
+        ASSERT_TRUE(timeline.times.empty() || timeline.times[1] >= 0);
+        for (const Array<Text>* lines : {&timeline.lines, &timeline.plainLines})
+            for (const Text& line : *lines)
+                ASSERT_EQ(line.find_first_of("\r\n"), Text::npos);
+        for (int i = 1; i <= timeline.words.count(); ++i)
+            for (const WordTime& word : timeline.words[i])
+                ASSERT_LE(word.byte, TextLength(timeline.lines[i]));
     }
 }
 

@@ -1,109 +1,23 @@
 #include "lyrics/lyric_file.h"
 
+#include "stored_text.h"
+
 #include "shell/files.h"
+#include "shell/qt_text.h"
 
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include "shell/qt_text.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 Bytes bytesOf(std::string_view s) {
     return Bytes(s.begin(), s.end());
 }
-Bytes bytesOf(std::u8string_view s) {
-    return Bytes(s.begin(), s.end());
-}
 
-TEST(WideToLocal, CodeUnitsToGbk) {
-    struct Case {
-        const char* name;
-        Bytes units;
-        Text local;
-    } cases[] = {
-        {"Chinese character", {0x5C, 0x4F}, "作"},
-        {"ASCII", {0x41, 0x00}, "A"},
-        {"two units", {0x5C, 0x4F, 0xCD, 0x8B}, "作词"},
-        {"odd last byte ignored", {0x41, 0x00, 0x42}, "A"},
-        {"zero unit ends the text", {0x00, 0x00, 0x41, 0x00}, ""},
-        {"lone surrogate becomes the default character", {0x00, 0xD8}, "?"},
-        {"empty", {}, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(wideToLocal(c.units), c.local);
-    }
-}
-
-TEST(DecodeUtf8Sequence, WellFormedAndMalformed) {
-    struct Case {
-        const char* name;
-        Bytes sequence;
-        Text local;
-    } cases[] = {
-        {"作", {0xE4, 0xBD, 0x9C}, "作"},
-        {"full-width space", {0xE3, 0x80, 0x80}, "　"},
-        {"overlong zero is an empty text", {0xE0, 0x80, 0x80}, ""},
-        {"cut short", {0xE4, 0xBD}, "?"},
-        {"lead byte only", {0xE4}, "?"},
-        {"CR LF inside leaves it cut short", {0xE4, 0x0D, 0x0A}, "?"},
-        {"four-byte lead", {0xF0, 0x9F, 0x98}, "?"},
-        {"continuation out of range", {0xE4, 0x41, 0x42}, "?"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(decodeUtf8Sequence(c.sequence), c.local);
-    }
-}
-
-TEST(Utf8ToLocal, ConverterRules) {
-    struct Case {
-        const char* name;
-        Bytes utf8;
-        Text local;
-    } cases[] = {
-        {"slash becomes backslash", bytesOf(u8"作词/作曲"), "作词\\作曲"},
-        {"two-byte UTF-8 passes through", bytesOf(u8"[00:01]café"), "[00:01]caf\xC3\xA9"},
-        {"spaces stay", bytesOf(u8"a b  c"), "a b  c"},
-        {"zero byte ends only its run", bytesOf(std::string_view("ab\0cd/ef", 8)), "ab\\ef"},
-        {"cut-short final sequence", {0x61, 0xE4, 0xBD}, "a?"},
-        {"four-byte character: cut as three, fourth byte joins the run",
-         {0xF0, 0x9F, 0x98, 0x80, 0x61},
-         "?\x80"
-         "a"},
-        {"line breaks stay", bytesOf(u8"[00:01]歌\r\n[00:02]词"), "[00:01]歌\r\n[00:02]词"},
-        {"empty", {}, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8ToLocal(c.utf8), c.local);
-    }
-}
-
-TEST(LyricFileText, OnlyEfBbSelectsUtf8) {
-    const Text bom = wideToLocal({0xFF, 0xFE});
-    struct Case {
-        const char* name;
-        Bytes content;
-        Text text;
-    } cases[] = {
-        {"UTF-8 with mark", bytesOf(u8"\uFEFF[00:01]作词/作曲"), bom + "[00:01]作词\\作曲"},
-        {"mark only", {0xEF, 0xBB, 0xBF}, bom},
-        {"EF BB and a wrong third byte", {0xEF, 0xBB, 0x41}, "?"},
-        {"UTF-8 without mark is taken as it is", bytesOf(u8"作/"), Text("\xE4\xBD\x9C/")},
-        {"GBK keeps its slash", bytesOf("[00:01]作词/作曲"), "[00:01]作词/作曲"},
-        {"one byte", {0xEF}, "\xEF"},
-        {"empty", {}, ""},
-        {"UTF-16 ends at its first zero byte", {0xFF, 0xFE, 0x5B, 0x00, 0x30, 0x00}, "\xFF\xFE["},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(lyricFileText(c.content), c.text);
-    }
-}
-
-class LoadLyricFileTest : public testing::Test {
+class LyricFileTest : public testing::Test {
   protected:
     Text pathOf(const char* name) { return fromQt(dir.path()) + "/" + name; }
     void write(const Text& path, const Bytes& content) {
@@ -112,34 +26,104 @@ class LoadLyricFileTest : public testing::Test {
     QTemporaryDir dir;
 };
 
-TEST_F(LoadLyricFileTest, MissingFileLeavesTheTimelineAlone) {
+// One song's lines in every encoding and with every kind of line end: each file must
+// give the same timeline. The lines hold ID tags, an offset, two tags before one text
+// with a blank between them, mm:ss:xx, a karaoke line, a "/" and characters of two,
+// three and four UTF-8 bytes.
+TEST_F(LyricFileTest, EveryEncodingAndLineEndGivesTheSameTimeline) {
+    const std::u16string lines[] = {
+        u"[ti:晴天]",      u"[ar:周杰伦]",
+        u"[offset:500]",   u"[00:01.50] [00:31.50] 作词/作曲：周杰伦",
+        u"[00:05:20]·é 😀", u"[00:10.00]<00:10.00>故事<00:11.00>的<00:11.50>小黄花<00:13.00>",
+    };
+    LyricTimeline expected;
+    expected.times = {1000, 4700, 9500, 31000};
+    expected.lines = {"作词/作曲：周杰伦", "·é 😀", "故事的小黄花", "作词/作曲：周杰伦"};
+    expected.words = {{}, {}, {{0, 0}, {1000, 4}, {1500, 6}, {3000, 12}}, {}};
+
+    for (auto [form, formName] : kStoredForms) {
+        for (const char16_t* end : {u"\r\n", u"\n", u"\r"}) {
+            SCOPED_TRACE(std::string(formName) + (end[0] == '\n' ? " LF"
+                                                  : end[1]       ? " CR LF"
+                                                                 : " CR"));
+            std::u16string text;
+            for (const std::u16string& line : lines)
+                text += line + end;
+            write(pathOf("song.lrc"), stored(text, form));
+            std::optional<LyricTimeline> timeline;
+            EXPECT_TRUE(loadLyricFile(pathOf("song.lrc"), timeline));
+            ASSERT_TRUE(timeline.has_value());
+            EXPECT_EQ(*timeline, expected);
+        }
+    }
+}
+
+TEST_F(LyricFileTest, EncodingIsDecidedPerFile) {
+    struct Case {
+        const char* name;
+        Bytes content;
+        LyricEncoding encoding;
+        Text text;
+    } cases[] = {
+        {"UTF-8 mark", {0xEF, 0xBB, 0xBF, 'a'}, LyricEncoding::Utf8, "a"},
+        {"mark only", {0xEF, 0xBB, 0xBF}, LyricEncoding::Utf8, ""},
+        {"EF BB without BF is no mark", {0xEF, 0xBB, 0x41}, LyricEncoding::Gb18030, "\xEF\xBB\x41"},
+        {"UTF-16LE mark", {0xFF, 0xFE, 0x5C, 0x4F, 'a', 0}, LyricEncoding::Utf16LE, "作a"},
+        {"UTF-16BE mark", {0xFE, 0xFF, 0x4F, 0x5C, 0, 'a'}, LyricEncoding::Utf16BE, "作a"},
+        {"UTF-16 ends at a zero character",
+         {0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0},
+         LyricEncoding::Utf16LE,
+         "a"},
+        {"UTF-16 with an odd last byte", {0xFF, 0xFE, 'a', 0, 'b'}, LyricEncoding::Utf16LE, "a?"},
+        {"valid UTF-8 with a two-byte character",
+         {'c', 'a', 'f', 0xC3, 0xA9},
+         LyricEncoding::Utf8,
+         "café"},
+        {"ASCII only reads as GB18030", bytesOf("[00:01]a/b"), LyricEncoding::Gb18030,
+         "[00:01]a/b"},
+        {"GBK that is not valid UTF-8", bytesOf("[00:01]作词/作曲"), LyricEncoding::Gb18030,
+         "[00:01]作词/作曲"},
+        {"an overlong UTF-8 form is GBK", {0xC0, 0xAF}, LyricEncoding::Gb18030, "\xC0\xAF"},
+        {"a cut-short UTF-8 character is GBK",
+         {'a', 0xE4, 0xBD},
+         LyricEncoding::Gb18030,
+         "a\xE4\xBD"},
+        {"a zero byte outside UTF-16: not text", {'[', '0', 0, ']'}, LyricEncoding::NotText, ""},
+        {"empty", {}, LyricEncoding::Gb18030, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lyricEncoding(c.content), c.encoding);
+        EXPECT_EQ(lyricFileText(c.content), c.text);
+    }
+}
+
+TEST_F(LyricFileTest, MissingFileLeavesTheTimelineAlone) {
     std::optional<LyricTimeline> timeline;
     EXPECT_FALSE(loadLyricFile(pathOf("none.lrc"), timeline));
     EXPECT_FALSE(timeline.has_value());
 }
 
-TEST_F(LoadLyricFileTest, GbkAndUtf8FilesGiveTheSameTimeline) {
-    write(pathOf("gbk.lrc"), bytesOf("[00:01.50]作词\r\n[00:03]第二行"));
-    write(pathOf("utf8.lrc"), bytesOf(u8"\uFEFF[00:01.50]作词\r\n[00:03]第二行"));
-    for (const char* name : {"gbk.lrc", "utf8.lrc"}) {
+// Files that are no lyrics: each reads as nothing, at once.
+TEST_F(LyricFileTest, BinaryFifoFolderAndHugeFilesGiveNothing) {
+    write(pathOf("binary.lrc"), {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, '[', '0', ':', '1', ']'});
+    write(pathOf("marks.lrc"), {0xEF, 0xBB, 0xBF});
+    ASSERT_EQ(::mkfifo(fsPath(pathOf("fifo.lrc")).c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(fsPath(pathOf("folder.lrc")).c_str(), 0700), 0);
+    // 100 MB of lyric lines, written sparse after a first line.
+    write(pathOf("huge.lrc"), bytesOf("[00:01]first line\r\n"));
+    ASSERT_EQ(::truncate(fsPath(pathOf("huge.lrc")).c_str(), 100 << 20), 0);
+    for (const char* name : {"binary.lrc", "marks.lrc", "fifo.lrc", "folder.lrc", "huge.lrc"}) {
         SCOPED_TRACE(name);
         std::optional<LyricTimeline> timeline;
-        EXPECT_TRUE(loadLyricFile(pathOf(name), timeline));
+        EXPECT_FALSE(loadLyricFile(pathOf(name), timeline));
         ASSERT_TRUE(timeline.has_value());
-        EXPECT_EQ(timeline->times, (Array<int>{1500, 3000}));
-        EXPECT_EQ(timeline->lines, (Array<Text>{"作词", "第二行"}));
+        EXPECT_TRUE(timeline->empty());
     }
-}
-
-TEST_F(LoadLyricFileTest, FileWithoutTagsEmptiesTheTimeline) {
-    for (Bytes content : {Bytes{}, Bytes{0xEF, 0xBB, 0xBF}, Bytes{'x'}}) {
-        SCOPED_TRACE(content.size());
-        write(pathOf("plain.lrc"), content);
-        std::optional<LyricTimeline> timeline;
-        EXPECT_FALSE(loadLyricFile(pathOf("plain.lrc"), timeline));
-        ASSERT_TRUE(timeline.has_value());
-        EXPECT_TRUE(timeline->times.empty());
-    }
+    EXPECT_FALSE(readLyricFile(pathOf("huge.lrc")).has_value());
+    write(pathOf("bound.lrc"), Bytes(kMaxLyricFileBytes, 'a'));
+    EXPECT_EQ(readLyricFile(pathOf("bound.lrc")).value_or(Bytes{}).size(), kMaxLyricFileBytes)
+        << "a file of exactly the bound is read";
 }
 
 } // namespace

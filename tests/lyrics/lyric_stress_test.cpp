@@ -14,10 +14,10 @@ constexpr int kSongs = 5;
 constexpr int kSwitches = 500;
 
 // Song s has 5 + s entries; entry i is at tag [s:i] (s minutes, i seconds) and reads "s:i".
-// Earlier songs carry more untagged text before their tags, so their searches tend to
+// Earlier songs carry more untagged lines before their tags, so their searches tend to
 // finish after those of later songs.
 Text lyricsOf(int song) {
-    Text text = RepeatText((kSongs - song) * 4000, "前言 ");
+    Text text = RepeatText((kSongs - song) * 4000, "前言\r\n");
     for (int i = 1; i <= 5 + song; ++i)
         text +=
             "[" + ToText(song) + ":" + ToText(i) + "]" + ToText(song) + ":" + ToText(i) + "\r\n";
@@ -45,7 +45,10 @@ TEST_F(LyricsWindowTest, RapidSongSwitchesEndOnTheLastSong) {
         write(ToText(song) + ".lrc", lyricsOf(song));
         addSong(pathOf(ToText(song) + ".mp3"));
     }
-    ASSERT_FALSE(wholeTimeline(LyricTimeline{{61000, 62000}, {"1:1", "1:2"}})) << "checker";
+    LyricTimeline cutShort;
+    cutShort.times = {61000, 62000};
+    cutShort.lines = {"1:1", "1:2"};
+    ASSERT_FALSE(wholeTimeline(cutShort)) << "checker";
 
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};

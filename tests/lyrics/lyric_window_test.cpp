@@ -11,7 +11,10 @@
 namespace {
 
 LyricTimeline timelineOf(const Array<int>& times, const Array<Text>& lines) {
-    return LyricTimeline{times, lines};
+    LyricTimeline timeline;
+    timeline.times = times;
+    timeline.lines = lines;
+    return timeline;
 }
 
 Array<Text> allLines() {
@@ -161,10 +164,26 @@ TEST_F(LyricsWindowTest, SearchOrder) {
         {"beside the song first", {"歌词/歌曲一.lrc", "songs/歌曲一.lrc"}, " ", "songs/歌曲一.lrc"},
         {"linked file first", {"songs/歌曲一.lrc", "linked.lrc"}, "linked.lrc", "linked.lrc"},
         {"a missing link falls through", {"歌词/歌曲一.lrc"}, "gone.lrc", "歌词/歌曲一.lrc"},
+        {"upper-case extension beside the song",
+         {"歌词/歌曲一.lrc", "songs/歌曲一.LRC"},
+         " ",
+         "songs/歌曲一.LRC"},
+        {"the exact case wins",
+         {"songs/歌曲一.Lrc", "songs/歌曲一.lrc", "songs/歌曲一.LRC"},
+         " ",
+         "songs/歌曲一.lrc"},
+        {"mixed case in the lyrics folder", {"歌词/歌曲一.Lrc"}, " ", "歌词/歌曲一.Lrc"},
+        {"only the extension's case may differ",
+         {"songs/歌曲一.LRC.bak", "歌词/歌曲一.txt"},
+         " ",
+         ""},
     };
+    const char* const everyFile[] = {"歌词/歌曲一.lrc",      "songs/歌曲一.lrc", "linked.lrc",
+                                     "songs/歌曲一.LRC",     "songs/歌曲一.Lrc", "歌词/歌曲一.Lrc",
+                                     "songs/歌曲一.LRC.bak", "歌词/歌曲一.txt"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* old : {"歌词/歌曲一.lrc", "songs/歌曲一.lrc", "linked.lrc"})
+        for (const char* old : everyFile)
             QFile::remove(toQt(pathOf(old)));
         for (const Text& f : c.files)
             write(f, "[00:01]x");
@@ -265,11 +284,18 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
     EXPECT_EQ(window.时钟1->interval(), 10);
     EXPECT_EQ(line(7), "关联的歌词");
 
+    write("empty.lrc", "");
+    dialogs.double_.fileAnswers.push_back(pathOf("empty.lrc"));
+    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    EXPECT_TRUE(window.没有找到->isVisibleTo(&window)) << "a linked file without lyrics";
+    EXPECT_EQ(window.时钟1->interval(), 0);
+    EXPECT_EQ(line(7), "");
+
     g_currentSong = 3; // no such entry: the choice is ignored
     dialogs.double_.fileAnswers.push_back(pathOf("other.lrc"));
     raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
     EXPECT_EQ(g_lyricLinks.count(), 2);
-    EXPECT_EQ(g_lyricLinks[2], pathOf("linked.lrc"));
+    EXPECT_EQ(g_lyricLinks[2], pathOf("empty.lrc"));
 }
 
 TEST_F(LyricsWindowTest, AboutButtonShowsTheMessage) {

@@ -68,9 +68,18 @@ std::string utf8ToLocal(std::string_view utf8) {
 }
 
 std::string utf16ToLocal(std::u16string_view utf16) {
+    // The program runs on little-endian machines only, as its file formats assume.
     std::string_view raw(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2);
-    thread_local Converter converter("GB18030", "UTF-16LE");
-    return converter.convert(raw, "?", 2);
+    return utf16ToLocal(raw, ByteOrder::LittleEndian);
+}
+
+std::string utf16ToLocal(std::string_view bytes, ByteOrder order) {
+    if (order == ByteOrder::LittleEndian) {
+        thread_local Converter converter("GB18030", "UTF-16LE");
+        return converter.convert(bytes, "?", 2);
+    }
+    thread_local Converter converter("GB18030", "UTF-16BE");
+    return converter.convert(bytes, "?", 2);
 }
 
 std::u16string localToUtf16(std::string_view local) {

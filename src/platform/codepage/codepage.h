@@ -14,6 +14,10 @@ namespace codepage {
 std::string localToUtf8(std::string_view local);
 std::string utf8ToLocal(std::string_view utf8);
 std::string utf16ToLocal(std::u16string_view utf16);
+// UTF-16 as raw bytes in the given byte order (the content of a UTF-16 file after its
+// mark); an odd last byte is a cut-short unit and becomes "?".
+enum class ByteOrder { LittleEndian, BigEndian };
+std::string utf16ToLocal(std::string_view bytes, ByteOrder order);
 std::u16string localToUtf16(std::string_view local);
 
 } // namespace codepage

@@ -41,6 +41,31 @@ TEST(Codepage, ABadByteSpoilsOnlyItselfNotTheWholeText) {
     EXPECT_EQ(codepage::utf16ToLocal(u"x\xD800y"), "x?y"); // a lone surrogate
 }
 
+TEST(Codepage, Utf16BytesInEitherOrder) {
+    using codepage::ByteOrder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ByteOrder order;
+        std::string local;
+    };
+    const Case cases[] = {
+        {"little-endian", std::string("\x4C\x6B\xCD\x8B", 4), ByteOrder::LittleEndian,
+         "\xB8\xE8\xB4\xCA"}, // 歌词
+        {"big-endian", std::string("\x6B\x4C\x8B\xCD", 4), ByteOrder::BigEndian,
+         "\xB8\xE8\xB4\xCA"},
+        {"a surrogate pair", std::string("\xD8\x3D\xDE\x00", 4), ByteOrder::BigEndian,
+         "\x94\x39\xFC\x36"},
+        {"a slash stays a slash", std::string("/\0", 2), ByteOrder::LittleEndian, "/"},
+        {"an odd last byte", std::string("a\0b", 3), ByteOrder::LittleEndian, "a?"},
+        {"empty", "", ByteOrder::BigEndian, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(codepage::utf16ToLocal(c.bytes, c.order), c.local);
+    }
+}
+
 // Converters are kept between conversions: what one conversion ends in (a cut-short
 // character, a bad byte) must not reach the next.
 TEST(Codepage, EachConversionStartsAfresh) {

@@ -1,0 +1,113 @@
+#include "lyrics/lyric_line_look.h"
+
+#include "shell/controls.h"
+#include "shell/qt_text.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+double channelLuminance(int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(const QColor& colour) {
+    return 0.2126 * channelLuminance(colour.red()) + 0.7152 * channelLuminance(colour.green()) +
+           0.0722 * channelLuminance(colour.blue());
+}
+
+// The text over its shadow, which lies one pixel down and to the right: a shadow keeps
+// the glyphs' own shapes clear even in small Chinese characters, where an outline all
+// round would fill their gaps.
+void drawShadowed(QPainter& painter, const QRectF& area, int flags, const QString& text,
+                  const QColor& colour) {
+    painter.setPen(shadowColour(colour));
+    painter.drawText(area.translated(1, 1), flags, text);
+    painter.setPen(colour);
+    painter.drawText(area, flags, text);
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor shadowColour(const QColor& text) {
+    return contrastRatio(text, Qt::black) >= contrastRatio(text, Qt::white) ? QColor(Qt::black)
+                                                                            : QColor(Qt::white);
+}
+
+LyricLineLook& LyricLineLook::of(QLabel* label) {
+    if (auto* look = label->findChild<LyricLineLook*>(QString(), Qt::FindDirectChildrenOnly))
+        return *look;
+    return *new LyricLineLook(label);
+}
+
+LyricLineLook::LyricLineLook(QLabel* label) : QObject(label), label_(label) {
+    label->installEventFilter(this);
+    label->update();
+}
+
+void LyricLineLook::setUnsungColour(const QColor& colour) {
+    if (colour == unsung_)
+        return;
+    unsung_ = colour;
+    if (progress_)
+        label_->update();
+}
+
+void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) {
+    if (progress == progress_)
+        return;
+    progress_ = progress;
+    label_->update();
+}
+
+bool LyricLineLook::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != label_ || event->type() != QEvent::Paint)
+        return false;
+    paint(); // instead of the label's own drawing
+    return true;
+}
+
+void LyricLineLook::paint() {
+    const QString text = label_->text();
+    if (text.isEmpty())
+        return;
+    QPainter painter(label_);
+    painter.setFont(label_->font());
+    const QFontMetricsF metrics(label_->font());
+    // Where the label would put the text, leaving room for the shadow at the label's
+    // edges.
+    const QRectF area = QRectF(label_->contentsRect()).adjusted(0, 0, -1, -1);
+    const int flags = static_cast<int>(label_->alignment()) | Qt::TextSingleLine;
+    const QRectF drawn = metrics.boundingRect(area, flags, text);
+    const QColor own = label_->palette().color(QPalette::WindowText);
+    if (!progress_) {
+        drawShadowed(painter, area, flags, text, own);
+        return;
+    }
+    // Where the singing has reached, in pixels from the left of the text.
+    const Text bytes = caption(label_);
+    const auto widthOf = [&](int byteCount) {
+        return metrics.horizontalAdvance(
+            toQt(bytes.substr(0, static_cast<std::size_t>(byteCount))));
+    };
+    const double wordStart = widthOf(progress_->wordStart);
+    const double split =
+        drawn.left() + wordStart + progress_->fraction * (widthOf(progress_->wordEnd) - wordStart);
+
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));
+    drawShadowed(painter, area, flags, text, own);
+    painter.restore();
+    painter.setClipRect(QRectF(QPointF(split, 0), QPointF(label_->width(), label_->height())));
+    drawShadowed(painter, area, flags, text, unsung_);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// How a lyric line is drawn: its text in the label's own colour over a one-pixel shadow
+// of black or white, whichever contrasts more with that colour, so that any colour the
+// user chose reads on any background. The current line of a karaoke song is drawn in
+// the label's colour (the highlight) as far as it has been sung and in the colour of
+// the ordinary lines after that. User-interface thread only.
+
+#include "lyrics/timeline.h"
+
+#include <QColor>
+#include <QObject>
+
+class QLabel;
+
+// Contrast ratio of two colours as the web's accessibility guidelines define it:
+// (L1 + 0.05) / (L2 + 0.05) of their relative luminances, lighter first; 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// The shadow under a text colour: black or white, whichever contrasts more with it.
+QColor shadowColour(const QColor& text);
+
+class LyricLineLook : public QObject {
+    Q_OBJECT
+  public:
+    // The look of `label`, made and attached to it on first use; it paints the label
+    // from then on and goes with it.
+    static LyricLineLook& of(QLabel* label);
+
+    // Colour of the part of a karaoke line not yet sung.
+    void setUnsungColour(const QColor& colour);
+    // How far the line has been sung; nothing for a line drawn whole in its own colour.
+    void setProgress(const std::optional<KaraokeProgress>& progress);
+    const std::optional<KaraokeProgress>& progress() const { return progress_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    explicit LyricLineLook(QLabel* label);
+    void paint();
+
+    QLabel* label_;
+    QColor unsung_;
+    std::optional<KaraokeProgress> progress_;
+};

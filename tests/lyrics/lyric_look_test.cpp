@@ -1,0 +1,222 @@
+// What the lyrics window shows and how it reads: shadowed lines on light and dark
+// backgrounds, karaoke lines filling as they are sung, plain lyrics standing still, and
+// the not-found state for a lyric file that yields nothing.
+
+#include "lyrics_fixture.h"
+#include "stored_text.h"
+
+#include "lyrics/lyric_display.h"
+#include "lyrics/lyric_line_look.h"
+
+#include <QImage>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace {
+
+LyricTimeline timelineOf(const Array<int>& times, const Array<Text>& lines,
+                         const Array<WordTimes>& words = {}) {
+    LyricTimeline timeline;
+    timeline.times = times;
+    timeline.lines = lines;
+    timeline.words = words;
+    return timeline;
+}
+
+// The lyrics window's pixels under lyric line i, background included.
+QImage lineImage(int i) {
+    LyricsForm& window = *lyricsForm();
+    return window.grab(window.透明标签[i]->geometry())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+template <class Test> int countPixels(const QImage& image, Test test) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(QColor(image.pixel(x, y))) ? 1 : 0;
+    return count;
+}
+
+// Columns that hold pixels of a kind: the leftmost and one past the rightmost, or
+// {-1, -1} when there is none.
+template <class Test> std::pair<int, int> columnsOf(const QImage& image, Test test) {
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (test(QColor(image.pixel(x, y)))) {
+                left = left < 0 ? x : left;
+                right = x + 1;
+                break;
+            }
+    return {left, right};
+}
+
+double distance(const QColor& a, const QColor& b) {
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
+
+bool reddish(const QColor& c) {
+    return c.red() > 160 && c.green() < 90 && c.blue() < 90;
+}
+bool greenish(const QColor& c) {
+    return c.green() > 160 && c.red() < 90 && c.blue() < 90;
+}
+
+class LyricLookTest : public LyricsWindowTest {
+  protected:
+    void SetUp() override {
+        LyricsWindowTest::SetUp();
+        applyLyricColours(0x0000FF, 0x00FF00); // red lines, a green current line
+    }
+    static void setBackground(const QColor& colour) {
+        QPalette palette = lyricsForm()->palette();
+        palette.setColor(QPalette::Window, colour);
+        lyricsForm()->setPalette(palette);
+    }
+};
+
+// The current line in the user's colour keeps it, and gains a shadow that contrasts
+// with the window behind it by at least 4.5 : 1, where the bare text does not.
+TEST_F(LyricLookTest, CurrentLineReadsOnLightAndDarkBackgrounds) {
+    struct Case {
+        const char* name;
+        int highlight; // red in the low byte
+        QColor background;
+    } cases[] = {
+        {"default white on the built-in light skin", 0xFFFFFF, QColor(0xE8, 0xEE, 0xF4)},
+        {"black on a dark picture", 0x000000, QColor(0x20, 0x20, 0x20)},
+        {"yellow on white", 0x00FFFF, QColor(Qt::white)},
+    };
+    publishLyricTimeline(timelineOf({0}, {"Lyrics 歌词 line, 第二句 more words"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        applyLyricColours(0x0000FF, c.highlight);
+        setBackground(c.background);
+        ASSERT_TRUE(updateLyricDisplay(0, true));
+        const QImage image = lineImage(6);
+        const QColor text = toQColor(c.highlight);
+        ASSERT_LT(contrastRatio(text, c.background), 4.5) << "a case the shadow must mend";
+        EXPECT_EQ(lyricsForm()->透明标签[6]->textColour(), c.highlight);
+        const QColor shadow = shadowColour(text);
+        EXPECT_GT(countPixels(image,
+                              [&](const QColor& p) {
+                                  return distance(p, text) < distance(p, c.background) &&
+                                         distance(p, text) < distance(p, shadow);
+                              }),
+                  10)
+            << "the text keeps its colour";
+        EXPECT_GT(
+            countPixels(image,
+                        [&](const QColor& p) { return contrastRatio(p, c.background) >= 4.5; }),
+            60)
+            << "a shadow that stands out from the background";
+    }
+}
+
+TEST_F(LyricLookTest, KaraokeLineFillsAsItIsSung) {
+    // "Hello world" from 10 s: "Hello " until 11 s, "world" until 13 s.
+    publishLyricTimeline(
+        timelineOf({10000, 20000}, {"Hello world", "next"}, {{{0, 0}, {1000, 6}, {3000, 11}}, {}}));
+    ASSERT_TRUE(updateLyricDisplay(10000, true));
+    std::pair<int, int> sung = columnsOf(lineImage(6), greenish);
+    std::pair<int, int> unsung = columnsOf(lineImage(6), reddish);
+    EXPECT_EQ(sung.first, -1) << "nothing sung at the start";
+    ASSERT_GE(unsung.first, 0);
+    int lastEdge = 0;
+    for (int position : {10300, 10700, 11500, 12500}) {
+        SCOPED_TRACE(position);
+        EXPECT_TRUE(updateLyricDisplay(position, false));
+        const QImage image = lineImage(6);
+        sung = columnsOf(image, greenish);
+        unsung = columnsOf(image, reddish);
+        ASSERT_GE(sung.first, 0);
+        ASSERT_GE(unsung.first, 0);
+        EXPECT_GT(sung.second, lastEdge) << "the fill moves right";
+        EXPECT_LE(sung.second, unsung.first + 2) << "sung on the left, the rest on the right";
+        lastEdge = sung.second;
+    }
+    EXPECT_TRUE(updateLyricDisplay(13000, false));
+    EXPECT_EQ(columnsOf(lineImage(6), reddish).first, -1) << "all sung at the end";
+    EXPECT_GE(columnsOf(lineImage(6), greenish).first, 0);
+
+    EXPECT_TRUE(updateLyricDisplay(20000, false));
+    EXPECT_EQ(line(6), "next");
+    EXPECT_EQ(columnsOf(lineImage(6), reddish).first, -1) << "a line without word times is whole";
+    EXPECT_GE(columnsOf(lineImage(6), greenish).first, 0);
+}
+
+TEST_F(LyricLookTest, PlainLyricsStandStillWithoutHighlight) {
+    Text plain;
+    for (int i = 1; i <= 13; ++i)
+        plain += "line " + ToText(i) + "\r\n";
+    write("a.lrc", plain);
+    addSong(pathOf("a.mp3"));
+    g_currentSong = 1;
+    searchLyrics();
+    LyricsForm& window = *lyricsForm();
+    EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
+    for (int i = 1; i <= 11; ++i)
+        EXPECT_EQ(line(i), "line " + ToText(i));
+    EXPECT_EQ(columnsOf(lineImage(6), greenish).first, -1) << "no highlight";
+    EXPECT_GE(columnsOf(lineImage(6), reddish).first, 0);
+    EXPECT_TRUE(updateLyricDisplay(60000, false));
+    EXPECT_EQ(line(1), "line 1") << "still at a later position";
+}
+
+// A song with lyrics, then a song whose lyric file yields nothing: the second song shows
+// the not-found state, never the first song's lines, while the lyric timer would tick.
+TEST_F(LyricLookTest, FileThatYieldsNothingShowsNotFound) {
+    write("first.lrc", "[00:00]第一首的歌词\r\n[00:05]第二行");
+    addSong(pathOf("first.mp3"));
+    write("empty.lrc", "");
+    write("tags only.lrc", "[ti:标题]\r\n[ar:歌手]\r\n");
+    ASSERT_TRUE(WriteWholeFile(pathOf("binary.lrc"),
+                               Bytes{0x7F, 'E', 'L', 'F', 0, 0, '[', '1', ':', '2', ']'}));
+    ASSERT_EQ(::mkfifo(fsPath(pathOf("fifo.lrc")).c_str(), 0600), 0);
+    for (const char* song : {"empty", "tags only", "binary", "fifo"})
+        addSong(pathOf(Text(song) + ".mp3"));
+    LyricsForm& window = *lyricsForm();
+    for (int song = 2; song <= 5; ++song) {
+        SCOPED_TRACE(g_songPaths[song]);
+        g_currentSong = 1;
+        startLyricSearch();
+        ASSERT_TRUE(waitForSearches());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.时钟1->interval() == 10; }, 10000));
+        ASSERT_EQ(line(7), "第一首的歌词");
+
+        g_currentSong = song;
+        startLyricSearch();
+        EXPECT_TRUE(waitForSearches());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.没有找到->isVisibleTo(&window); }, 10000));
+        QTest::qWait(30); // three ticks of a timer that would still run
+        EXPECT_EQ(window.时钟1->interval(), 0);
+        EXPECT_FALSE(window.标签->isVisibleTo(&window));
+        for (int i = 1; i <= 11; ++i)
+            EXPECT_EQ(line(i), "") << "line " << i;
+    }
+}
+
+// The same Chinese lines stored in each encoding: the lyrics window looks exactly the same.
+TEST_F(LyricLookTest, EveryEncodingLooksTheSame) {
+    const std::u16string text =
+        u"[ti:晴天]\r\n[00:00.00]故事的小黄花\r\n[00:00.00]作词/作曲：周杰伦 · é"
+        u"\r\n[00:05.00]从出生那年就飘着\r\n";
+    addSong(pathOf("a.mp3"));
+    g_currentSong = 1;
+    QImage first;
+    for (auto [form, formName] : kStoredForms) {
+        SCOPED_TRACE(formName);
+        ASSERT_TRUE(WriteWholeFile(pathOf("a.lrc"), stored(text, form)));
+        searchLyrics();
+        ASSERT_TRUE(updateLyricDisplay(1000, true));
+        EXPECT_EQ(line(6), "作词/作曲：周杰伦 · é");
+        const QImage shown = lyricsForm()->grab().toImage();
+        if (first.isNull())
+            first = shown;
+        EXPECT_TRUE(shown == first);
+    }
+}
+
+} // namespace
