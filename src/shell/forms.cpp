@@ -117,7 +117,9 @@ void Form::keyPressEvent(QKeyEvent* event) {
 
 void Form::setTitle(const Text& title) {
     title_ = title;
-    setWindowTitle(toQt(title));
+    // Qt puts the application's name on a window whose title is empty; a blank keeps
+    // an untitled window untitled.
+    setWindowTitle(title.empty() ? u" "_qs : toQt(title));
 }
 
 void Form::setBackgroundPicture(const Bytes& bytes) {
@@ -295,6 +297,7 @@ void MainForm::dropEvent(QDropEvent* event) {
 LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
     setObjectName(u"歌词窗口"_qs);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setTitle({});
     setAttribute(Qt::WA_DeleteOnClose);
     setDraggable(true);
 
@@ -424,24 +427,24 @@ int ListCount(const ListBox* list) {
 }
 
 Text ListItemText(const ListBox* list, int row) {
-    const QListWidgetItem* item = list->item(row);
-    return item ? fromQt(item->text()) : Text{};
+    return list->rowText(row);
 }
 
 int ListAdd(ListBox* list, const Text& text) {
-    list->addItem(toQt(text));
+    list->addRow(text);
     return list->count() - 1;
 }
 
 bool ListDelete(ListBox* list, int row) {
-    if (row < 0 || row >= list->count())
-        return false;
-    delete list->takeItem(row);
-    return true;
+    return list->removeRow(row);
 }
 
 void ListClear(ListBox* list) {
-    list->clear();
+    list->setRows({});
+}
+
+void ListSetRows(ListBox* list, Array<Text> rows) {
+    list->setRows(std::move(rows));
 }
 
 void RegisterDropTarget(MainForm& window) {

@@ -1,8 +1,8 @@
 #pragma once
 // General text, byte-array and number operations. Texts are GBK byte strings: lengths
 // and positions count bytes from 1, and every scanning operation steps over a two-byte
-// character (lead byte 0x81..0xFE) as one unit, never starting a match on its second
-// byte. A lone lead byte at the very end ends a scan.
+// character (lead byte 0x81..0xFE), or a four-byte GB18030 one, as one unit, never starting a match
+// on its second byte. A lone lead byte at the very end ends a scan.
 
 #include "shell/array.h"
 
@@ -12,6 +12,11 @@
 
 using Text = std::string;
 using Bytes = std::vector<std::uint8_t>;
+
+// Length in bytes of the character that starts at byte i (i < size): 1, 2, or 4 for
+// GB18030's four-byte characters; 0 for a lone lead byte at the very end. A lead byte
+// followed by a byte that is no second byte (as in a Latin-1 file name) is one byte.
+std::size_t CharacterLength(const Text& text, std::size_t i);
 
 // Texts
 int TextLength(const Text& text);
