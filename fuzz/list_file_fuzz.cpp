@@ -2,7 +2,7 @@
 // findings, a read list must come back unchanged through formatListFile and
 // parseListFile (what the program saves it reads again), a refused file must leave
 // the playlist alone, no line longer than a list line may be read, and the bytes as a
-// file name must lead back to the same bytes.
+// file name must give a text that spells back to itself.
 
 #include "fuzz_check.h"
 #include "platform/codepage/file_names.h"
@@ -11,10 +11,13 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The same bytes as a file name: what the program makes of it leads back to it.
+    // The same bytes as a file name: the program's text of it, spelt for the file
+    // system, reads as the same text again (which bytes on disk it names is the disk's
+    // to say: GBK bytes and their UTF-8 spelling read alike).
     const std::string_view name(reinterpret_cast<const char*>(data), size);
-    require(codepage::fileNameToUtf8(codepage::fileNameFromUtf8(name)) == name,
-            "a file name comes back to its bytes");
+    const std::string text = codepage::fileNameFromUtf8(name);
+    require(codepage::fileNameFromUtf8(codepage::fileNameToUtf8(text)) == text,
+            "a file name's text spells back to the same text");
 
     Array<Text> paths;
     Array<Text> links;

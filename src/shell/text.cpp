@@ -27,8 +27,12 @@ bool isDigitByte(unsigned char byte) {
     return byte >= '0' && byte <= '9';
 }
 
+// Length of the character that starts at byte i: 2 for a lead byte with its partner,
+// 1 otherwise, and 0 for a lone lead byte at the very end, which ends every scan.
 std::size_t unitLength(const Text& text, std::size_t i) {
-    return CharacterLength(text, i);
+    if (!isLeadByte(byteAt(text, i)))
+        return 1;
+    return i + 1 < text.size() ? 2 : 0;
 }
 
 char foldCase(char c) {

@@ -1,8 +1,8 @@
 #pragma once
 // General text, byte-array and number operations. Texts are GBK byte strings: lengths
 // and positions count bytes from 1, and every scanning operation steps over a two-byte
-// character (lead byte 0x81..0xFE), or a four-byte GB18030 one, as one unit, never starting a match
-// on its second byte. A lone lead byte at the very end ends a scan.
+// character (lead byte 0x81..0xFE) as one unit, never starting a match on its second
+// byte. A lone lead byte at the very end ends a scan.
 
 #include "shell/array.h"
 

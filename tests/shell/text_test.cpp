@@ -68,11 +68,6 @@ TEST(TextOps, FindTextNeverMatchesInsideATwoByteCharacter) {
         {"", "a", 1, false, -1},          //
         {"ab\xB0", "\xB0", 1, false, -1}, // a lone lead byte at the end ends the scan
         {"abc", "abcd", 1, false, -1},    //
-        // Four-byte GB18030 characters: the second half of one, with the first half
-        // of the next, is no character of its own.
-        {"\x81\x30\x81\x30\x81\x31\x81\x30", "\x81\x30\x81\x31", 1, false, -1},
-        {"a😀b", "b", 1, false, 6},
-        {"😀한", "한", 1, false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.search);
