@@ -154,7 +154,9 @@ void BM_LoadList(benchmark::State& state) {
     for (auto _ : state) {
         Array<Text> readPaths;
         Array<Text> readLinks;
-        benchmark::DoNotOptimize(parseListFile(ReadWholeFile(file), readPaths, readLinks));
+        Bytes bytes;
+        ReadFile(file, bytes, kMaxListLine);
+        benchmark::DoNotOptimize(parseListFile(bytes, readPaths, readLinks));
         if (readPaths.count() != songs) {
             state.SkipWithError("list file read back short");
             break;
@@ -180,5 +182,24 @@ BENCHMARK(BM_Utf8ToLocalPath);
 BENCHMARK(BM_LocalToUtf16);
 BENCHMARK(BM_Utf16ToLocal);
 BENCHMARK(BM_Utf16ToLocalOneCharacter);
-BENCHMARK(BM_LoadList)->Arg(10000)->Unit(benchmark::kMillisecond);
+// What a save costs the interface thread: the list's bytes are made there, the writing
+// and flushing happen on the writer's thread. Goal: under 100 ms for a million songs.
+void BM_FormatList(benchmark::State& state) {
+    Array<Text> paths;
+    Array<Text> links;
+    for (int i = 1; i <= state.range(0); ++i) {
+        paths.add(songPath(i));
+        links.add(" ");
+    }
+    std::size_t size = 0;
+    for (auto _ : state) {
+        Bytes bytes = formatListFile(paths, links);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    setBytes(state, size);
+}
+
+BENCHMARK(BM_LoadList)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatList)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

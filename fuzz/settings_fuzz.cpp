@@ -2,7 +2,8 @@
 // temporary program folder. Besides the sanitizers' findings: a file that is not three
 // pieces must give the default colours and keep the folder, and settings as the program
 // saves them must parse back unchanged (unless the folder's name itself holds the
-// separator, which the one-line format cannot carry).
+// separator, which the one-line format cannot carry), and every colour read is an RGB
+// colour (0..0xFFFFFF), whatever number the file holds.
 
 #include "fuzz_check.h"
 #include "settings/settings_file.h"
@@ -54,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (SplitText(ToText(content), kSeparator).count() != 3)
         require(current() == LyricSettings{kFolder, 0, 0xFFFFFF}, "defaults for a foreign file");
 
+    require(g_lyricColour >= 0 && g_lyricColour <= 0xFFFFFF && g_highlightColour >= 0 &&
+                g_highlightColour <= 0xFFFFFF,
+            "colours are RGB colours");
     LyricSettings read = current();
     Text saved = formatSettings(read);
     if (SplitText(saved, kSeparator).count() == 3)

@@ -12,6 +12,7 @@
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/runtime.h"
+#include "shell/translations.h"
 #include "shell/windows.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ namespace {
 // The main window's created handler.
 void mainWindowCreated() {
     RegisterDropTarget(mainForm());
+    // What a run killed while saving left behind.
+    RemoveStaleTempFiles(ProgramDirectory());
     showDefaultSkin();
     readSettings();
     loadList();
@@ -36,6 +39,8 @@ void mainWindowCreated() {
 }
 
 void cleanUp() {
+    // The last change of the playlist reaches the disk before the program ends.
+    waitForListSaved();
     g_skinEngine.destroy();
     clearLyricTimeline();
     resetShellGlobals();
@@ -44,6 +49,7 @@ void cleanUp() {
 } // namespace
 
 void startProgram() {
+    installChineseTranslations();
     resetShellGlobals();
     setCleanup(cleanUp);
     loadSkinEngine();

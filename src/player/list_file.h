@@ -2,16 +2,28 @@
 // The list file that keeps the playlist between runs: GBK text, lines joined by CR LF,
 // no line break after the last line. Line 1 is the header, then one line per song:
 // path, "*歌词:", linked lyric file (" " when none).
+//
+// A song path may itself hold the separator. Written, every "*歌词" that is followed by
+// full-width colons "：" and a colon ":" gets one full-width colon more, so a written path
+// never holds the separator; reading takes the first separator of a line and takes one
+// full-width colon out again. Paths without such a run are written as they stand, so
+// the program's earlier lists read unchanged. The link is everything after the
+// separator and needs no such care.
 
 #include "shell/text.h"
 
 extern const char* const kListFileHeader;
+// The longest line read: a path and a link, each as long as a path can be, and the
+// separator. A longer line is no list line.
+constexpr std::size_t kMaxListLine = 2 * 4096 + 256;
 
 Bytes formatListFile(const Array<Text>& paths, const Array<Text>& links);
 
-enum class ListFileResult { Read, NoContent, WrongHeader };
+enum class ListFileResult { Read, NoContent, WrongHeader, LineTooLong };
 // Reads the songs of a list file. A file without bytes has no content (like a missing
-// file); a first line other than the header is refused, and `paths`/`links` are then
-// left alone. Empty lines, and lines with an empty path, hold no song and are passed
-// over; a line without the separator is a song without a linked lyric file.
+// file); a first line other than the header, or a line longer than kMaxListLine, is
+// refused, and `paths`/`links` are then left alone. What is plainly a list is read: CR
+// LF or LF line ends (as the header's line ends), GBK or UTF-8 text, with or without a
+// byte order mark. Empty lines, and lines with an empty path, hold no song and are
+// passed over; a line without the separator is a song without a linked lyric file.
 ListFileResult parseListFile(const Bytes& bytes, Array<Text>& paths, Array<Text>& links);

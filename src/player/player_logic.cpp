@@ -10,8 +10,9 @@ Text timeText(int seconds) {
 Text rotateTitle(const Text& title) {
     if (title.empty())
         return title;
-    const std::size_t lead = static_cast<unsigned char>(title[0]) <= 0x80 ? 1 : 2;
-    if (title.size() < lead)
+    // A whole character moves: one byte, a two-byte GBK or a four-byte GB18030 one.
+    const std::size_t lead = CharacterLength(title, 0);
+    if (lead == 0)
         return title;
     return title.substr(lead) + title.substr(0, lead);
 }

@@ -11,8 +11,8 @@
 Text timeText(int seconds);
 
 // The title moved one character to the left, its first character going to the end:
-// one byte when the first byte is at most 0x80, else the two bytes of a GBK character.
-// A title too short to rotate comes back as it is.
+// one byte when the first byte is at most 0x80, else the two bytes of a GBK character
+// or the four of a GB18030 one. A title too short to rotate comes back as it is.
 Text rotateTitle(const Text& title);
 
 // What follows the end of a song: the current song from then on, and the song to

@@ -4,6 +4,7 @@
 #include "player/media_player.h"
 #include "player/player_logic.h"
 #include "player/transport.h"
+#include "shell/background_writer.h"
 #include "shell/dialogs.h"
 #include "shell/files.h"
 #include "shell/forms.h"
@@ -21,6 +22,52 @@ void selectLastRow() {
         playlistBox()->setSelection(rows - 1);
 }
 
+// A list file that was there but not read: before the next save puts the playlist in
+// its place, it is renamed to this backup, never overwritten. Empty when none waits.
+Text pendingBackup;
+Text pendingBackupOf; // the list file it is for
+// A failed save is told once, not at every change after it; a save that works again
+// makes the next failure worth telling.
+bool saveFailureTold = false;
+
+void saveFinished(int error) {
+    if (error == 0) {
+        saveFailureTold = false;
+        return;
+    }
+    if (std::exchange(saveFailureTold, true))
+        return;
+    ShowMessage("播放列表无法保存：" + ErrorText(error) + "。\r\n列表文件保持原样：" +
+                    listFilePath(),
+                MB_OK | MB_EXCLAMATION, "错误！");
+}
+
+BackgroundWriter& listWriter() {
+    static BackgroundWriter writer(saveFinished);
+    return writer;
+}
+
+// Why the list file was not read, for the load failure message; empty for a file that
+// is no list (the header is wrong).
+Text refusal(ReadError read, int code, ListFileResult parsed) {
+    switch (read) {
+    case ReadError::None:
+    case ReadError::Missing:
+        break;
+    case ReadError::NotAFile:
+        return "列表文件不是普通文件。";
+    case ReadError::NoPermission:
+        return "没有读取列表文件的权限。";
+    case ReadError::LineTooLong:
+        return "列表文件里有一行超过 " + ToText(kMaxListLine) + " 字节，不是播放列表。";
+    case ReadError::Failed:
+        return "读取列表文件时出错：" + ErrorText(code) + "。";
+    }
+    if (parsed == ListFileResult::LineTooLong)
+        return "列表文件里有一行超过 " + ToText(kMaxListLine) + " 字节，不是播放列表。";
+    return {};
+}
+
 } // namespace
 
 Text listFilePath() {
@@ -34,34 +81,60 @@ void addSong(const Text& path, const Text& link, bool keepLink) {
 }
 
 void saveList() {
-    // A failed write leaves the old file whole and is not reported.
-    WriteWholeFile(listFilePath(), formatListFile(g_songPaths, g_lyricLinks));
+    if (pendingBackupOf != listFilePath())
+        pendingBackup.clear();
+    if (!pendingBackup.empty()) {
+        listWriter().wait(); // nothing may write the list file while it is moved
+        if (PathExists(listFilePath())) {
+            if (int error = MoveToBackup(listFilePath(), pendingBackup)) {
+                saveFinished(error); // the unread file stays; so does the plan to keep it
+                return;
+            }
+        }
+        pendingBackup.clear();
+    }
+    listWriter().write(listFilePath(), formatListFile(g_songPaths, g_lyricLinks));
+}
+
+void waitForListSaved() {
+    listWriter().wait();
 }
 
 void loadList() {
+    Bytes bytes;
+    int code = 0;
+    pendingBackup.clear();
+    const ReadError read = ReadFile(listFilePath(), bytes, kMaxListLine, &code);
+    if (read == ReadError::Missing)
+        return;
     Array<Text> paths;
     Array<Text> links;
-    switch (parseListFile(ReadWholeFile(listFilePath()), paths, links)) {
-    case ListFileResult::NoContent:
+    const ListFileResult parsed =
+        read == ReadError::None ? parseListFile(bytes, paths, links) : ListFileResult::WrongHeader;
+    if (parsed == ListFileResult::NoContent)
         return;
-    case ListFileResult::WrongHeader:
-        ShowMessage("列表载入失败！", MB_OK | MB_EXCLAMATION, "错误！");
+    if (parsed != ListFileResult::Read) {
+        pendingBackup = BackupPath(listFilePath());
+        pendingBackupOf = listFilePath();
+        ShowMessage("列表载入失败！" + refusal(read, code, parsed) +
+                        "\r\n原来的列表文件不会被覆盖：下次保存播放列表之前，它会改名为“" +
+                        displayName(pendingBackup) + "”。",
+                    MB_OK | MB_EXCLAMATION, "错误！");
         return;
-    case ListFileResult::Read:
-        break;
     }
-    g_songPaths.clear();
-    g_lyricLinks.clear();
-    ListClear(playlistBox());
-    for (int i = 1; i <= paths.count(); ++i)
-        addSong(paths[i], links[i], true);
+    g_songPaths = std::move(paths);
+    g_lyricLinks = std::move(links);
+    Array<Text> names;
+    for (const Text& path : g_songPaths)
+        names.add(displayName(path));
+    ListSetRows(playlistBox(), names);
 }
 
 void addDroppedFile(const Text& text) {
     // Several files dropped together arrive as one text ending in CR LF: none is taken.
     if (!isDroppedSong(text))
         return;
-    addSong(text, {}, false);
+    addSong(AbsolutePath(text), {}, false);
     saveList();
     playSong(g_songPaths.count());
 }
@@ -70,7 +143,7 @@ void addFiles() {
     const Array<Text> chosen =
         OpenFilesDialog("MP3文件（*.mp3）|*.mp3", "打开MP3文件", &mainForm());
     for (const Text& path : chosen)
-        addSong(path, {}, false);
+        addSong(AbsolutePath(path), {}, false);
     saveList();
     selectLastRow();
 }
@@ -79,6 +152,7 @@ void addFolder() {
     Text folder = BrowseFolder("添加文件夹", &mainForm());
     if (folder.empty())
         return;
+    folder = AbsolutePath(folder);
     if (TextRight(folder, 1) != "/")
         folder += "/";
     const Array<Text> names = ListFiles(folder, "*.mp3");

@@ -6,10 +6,16 @@
 
 // Appends a song; without keepLink the song gets no linked lyric file (" ").
 void addSong(const Text& path, const Text& link, bool keepLink);
-// Writes the whole playlist to the list file, replacing it atomically.
+// Writes the whole playlist to the list file, replacing it atomically, on a worker
+// thread (returns at once). A failed save is told once, with its reason; the old file
+// stays whole. After a load that did not read the list file, that file is first
+// renamed to a backup (Tovrik播放列表.bak, or a numbered one), never overwritten.
 void saveList();
+// Returns once the saves handed over are on disk (or have failed and been told).
+void waitForListSaved();
 // Replaces the playlist by the list file's songs. A missing or empty file changes
-// nothing; a file of another kind is reported and changes nothing.
+// nothing; a file that cannot be read, or is no list, is reported, with the backup
+// name it will be kept under, and changes nothing.
 void loadList();
 // A dropped file (or a command-line argument): an MP3 is added and played at once.
 void addDroppedFile(const Text& text);

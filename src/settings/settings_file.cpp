@@ -7,6 +7,15 @@ namespace {
 
 const Text kSeparator = "*+*";
 
+// A colour piece as a number; anything that is no RGB colour (a hand-edited
+// 99999999999999999999 or 1e308, a negative number) gives `fallback`.
+int colourFrom(const Text& piece, int fallback) {
+    const double value = ToNumber(piece);
+    if (!(value >= 0 && value <= 0xFFFFFF))
+        return fallback;
+    return ToInteger(value);
+}
+
 } // namespace
 
 Text settingsFilePath() {
@@ -20,8 +29,8 @@ LyricSettings parseSettings(const Text& text, const Text& currentFolder) {
     if (pieces.count() != 3)
         return settings;
     settings.folder = pieces[1];
-    settings.lyricColour = ToInteger(ToNumber(pieces[2]));
-    settings.highlightColour = ToInteger(ToNumber(pieces[3]));
+    settings.lyricColour = colourFrom(pieces[2], settings.lyricColour);
+    settings.highlightColour = colourFrom(pieces[3], settings.highlightColour);
     return settings;
 }
 

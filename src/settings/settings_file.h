@@ -14,7 +14,8 @@ struct LyricSettings {
 
 Text settingsFilePath();
 // The file's text as settings. Anything but exactly three pieces gives the default
-// colours and keeps `currentFolder`.
+// colours and keeps `currentFolder`; a colour number outside 0..0xFFFFFF gives that
+// colour's default.
 LyricSettings parseSettings(const Text& text, const Text& currentFolder);
 Text formatSettings(const LyricSettings& settings);
 

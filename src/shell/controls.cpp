@@ -105,15 +105,74 @@ PictureButton::PictureButton(QWidget* parent, Picture picture) : QToolButton(par
             [this] { raiseControlEvent(this, Event::Click, {}); });
 }
 
-ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+// The rows of a ListBox: the program's texts, each converted when the view asks.
+class ListRows : public QAbstractListModel {
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    Array<Text> rows;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : rows.count();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows.count())
+            return {};
+        return toQt(rows[index.row() + 1]);
+    }
+
+    void add(const Text& text) {
+        beginInsertRows({}, rows.count(), rows.count());
+        rows.add(text);
+        endInsertRows();
+    }
+    void remove(int row) {
+        beginRemoveRows({}, row, row);
+        rows.remove(row + 1);
+        endRemoveRows();
+    }
+    void replace(Array<Text> all) {
+        beginResetModel();
+        rows = std::move(all);
+        endResetModel();
+    }
+};
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), rows_(new ListRows(this)) {
+    setModel(rows_);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemDoubleClicked, this,
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is one line: the view need not measure a million rows.
+    setUniformItemSizes(true);
+    connect(this, &QListView::doubleClicked, this,
             [this] { raiseControlEvent(this, Event::DoubleClick, {}); });
 }
 
+int ListBox::count() const {
+    return rows_->rows.count();
+}
+
+Text ListBox::rowText(int row) const {
+    return row >= 0 && row < count() ? rows_->rows[row + 1] : Text{};
+}
+
+void ListBox::addRow(const Text& text) {
+    rows_->add(text);
+}
+
+bool ListBox::removeRow(int row) {
+    if (row < 0 || row >= count())
+        return false;
+    rows_->remove(row);
+    return true;
+}
+
+void ListBox::setRows(Array<Text> rows) {
+    rows_->replace(std::move(rows));
+}
+
 int ListBox::selection() const {
-    const auto selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.constFirst());
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
 }
 
 void ListBox::setSelection(int rowIndex) {
@@ -121,7 +180,9 @@ void ListBox::setSelection(int rowIndex) {
         clearSelection();
         return;
     }
-    setCurrentRow(rowIndex, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex index = rows_->index(rowIndex);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
@@ -130,7 +191,7 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
     if (enter)
         raiseControlEvent(this, Event::KeyTyped, {13, {}});
     else if (!event->text().isEmpty())

@@ -7,7 +7,7 @@
 #include "shell/text.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -46,16 +46,31 @@ class PictureButton : public QToolButton {
     PictureButton(QWidget* parent, Picture picture);
 };
 
-class ListBox : public QListWidget {
+class ListRows;
+
+// A list of text rows with one selected row. The rows are kept as the program's texts
+// and converted for the screen only when shown, so a list of a million rows is filled
+// at once.
+class ListBox : public QListView {
     Q_OBJECT
   public:
     explicit ListBox(QWidget* parent);
+    int count() const;
+    // The row's text; empty for a row that does not exist.
+    Text rowText(int row) const;
+    void addRow(const Text& text);
+    bool removeRow(int row);
+    // Replaces every row.
+    void setRows(Array<Text> rows);
     // 0-based selected row, -1 for none; writing selects the row.
     int selection() const;
     void setSelection(int row);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    ListRows* rows_;
 };
 
 // Shows one RGB colour and lets the user choose another.

@@ -47,18 +47,29 @@ QPushButton* button(QWidget* parent, const char* name, int l, int t, int w, int 
     return b;
 }
 
+// The forms were laid out for another system's font: a label whose fixed text does
+// not fit in the font it is shown with is made as wide (and as high) as its text, from
+// its own left and top edge.
+template <class L> L* fitToText(L* lab) {
+    const QRect needed = lab->fontMetrics().boundingRect(
+        QRect(0, 0, lab->wordWrap() ? lab->width() : 100000, 100000),
+        int(lab->alignment()) | (lab->wordWrap() ? Qt::TextWordWrap : 0), lab->text());
+    lab->resize(std::max(lab->width(), needed.width()), std::max(lab->height(), needed.height()));
+    return lab;
+}
+
 QLabel* label(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
     auto* lab = place(new QLabel(parent), name, l, t, w, h, text);
     lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lab->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return lab;
+    return fitToText(lab);
 }
 
 TransparentLabel* tlabel(QWidget* parent, const char* name, int l, int t, int w, int h,
                          const Text& text = {}) {
     auto* lab = place(new TransparentLabel(parent), name, l, t, w, h, text);
     lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return lab;
+    return fitToText(lab);
 }
 
 QLineEdit* edit(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
@@ -117,7 +128,9 @@ void Form::keyPressEvent(QKeyEvent* event) {
 
 void Form::setTitle(const Text& title) {
     title_ = title;
-    setWindowTitle(toQt(title));
+    // Qt puts the application's name on a window whose title is empty; a blank keeps
+    // an untitled window untitled.
+    setWindowTitle(title.empty() ? u" "_qs : toQt(title));
 }
 
 void Form::setBackgroundPicture(const Bytes& bytes) {
@@ -221,6 +234,7 @@ MainForm::MainForm() : Form(FormId::Main, nullptr, 663, 431) {
               "自动挂机喊话教程：\r\n\r\n第一步：调试各个按钮的鼠标位置\r\n\r\n"
               "第二步：选择自己要播放的音乐，先双击播放再按暂停\r\n\r\n第三步：点击按钮 启动软件");
     标签11->setWordWrap(true);
+    fitToText(标签11);
     启动 = button(this, "启动", 32, 352, 96, 24, "启动软件");
     按钮3 = button(this, "按钮3", 248, 352, 88, 24, "官方QQ群");
     时钟2 = new FormTimer(this, "时钟2");
@@ -295,6 +309,7 @@ void MainForm::dropEvent(QDropEvent* event) {
 LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
     setObjectName(u"歌词窗口"_qs);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setTitle({});
     setAttribute(Qt::WA_DeleteOnClose);
     setDraggable(true);
 
@@ -424,24 +439,24 @@ int ListCount(const ListBox* list) {
 }
 
 Text ListItemText(const ListBox* list, int row) {
-    const QListWidgetItem* item = list->item(row);
-    return item ? fromQt(item->text()) : Text{};
+    return list->rowText(row);
 }
 
 int ListAdd(ListBox* list, const Text& text) {
-    list->addItem(toQt(text));
+    list->addRow(text);
     return list->count() - 1;
 }
 
 bool ListDelete(ListBox* list, int row) {
-    if (row < 0 || row >= list->count())
-        return false;
-    delete list->takeItem(row);
-    return true;
+    return list->removeRow(row);
 }
 
 void ListClear(ListBox* list) {
-    list->clear();
+    list->setRows({});
+}
+
+void ListSetRows(ListBox* list, Array<Text> rows) {
+    list->setRows(std::move(rows));
 }
 
 void RegisterDropTarget(MainForm& window) {

@@ -157,6 +157,8 @@ Text ListItemText(const ListBox* list, int row);
 int ListAdd(ListBox* list, const Text& text);
 bool ListDelete(ListBox* list, int row);
 void ListClear(ListBox* list);
+// Replaces every row at once (a loaded playlist of any length).
+void ListSetRows(ListBox* list, Array<Text> rows);
 void RegisterDropTarget(MainForm& window);
 // Asks the desktop to open the address with its default program.
 void OpenUrl(const Text& address);

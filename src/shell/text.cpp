@@ -23,6 +23,10 @@ bool isLeadByte(unsigned char byte) {
     return byte >= 0x81 && byte <= 0xFE;
 }
 
+bool isDigitByte(unsigned char byte) {
+    return byte >= '0' && byte <= '9';
+}
+
 // Length of the character that starts at byte i: 2 for a lead byte with its partner,
 // 1 otherwise, and 0 for a lone lead byte at the very end, which ends every scan.
 std::size_t unitLength(const Text& text, std::size_t i) {
@@ -153,6 +157,24 @@ double parseDecimal(std::string_view span) {
 }
 
 } // namespace
+
+std::size_t CharacterLength(const Text& text, std::size_t i) {
+    if (!isLeadByte(byteAt(text, i)))
+        return 1;
+    if (i + 1 >= text.size())
+        return 0;
+    // GB18030's four-byte characters (emoji, Korean, rare Chinese): lead, digit, lead,
+    // digit. Their second half must never be taken for a character of its own.
+    const unsigned char next = byteAt(text, i + 1);
+    if (isDigitByte(next) && i + 3 < text.size() && isLeadByte(byteAt(text, i + 2)) &&
+        isDigitByte(byteAt(text, i + 3)))
+        return 4;
+    // A byte that can follow no lead byte ("/", ".", a control byte: a Latin-1 file
+    // name's bytes) is a character of its own, and so is the lead byte before it.
+    if (next < 0x40 || next == 0x7F || next == 0xFF)
+        return 1;
+    return 2;
+}
 
 // Texts
 

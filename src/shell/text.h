@@ -13,6 +13,11 @@
 using Text = std::string;
 using Bytes = std::vector<std::uint8_t>;
 
+// Length in bytes of the character that starts at byte i (i < size): 1, 2, or 4 for
+// GB18030's four-byte characters; 0 for a lone lead byte at the very end. A lead byte
+// followed by a byte that is no second byte (as in a Latin-1 file name) is one byte.
+std::size_t CharacterLength(const Text& text, std::size_t i);
+
 // Texts
 int TextLength(const Text& text);
 Text TextLeft(const Text& text, int n);

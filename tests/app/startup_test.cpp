@@ -3,6 +3,7 @@
 
 #include "platform/mci/tone.h"
 #include "player/list_file.h"
+#include "player/transport.h"
 #include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
@@ -14,7 +15,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +125,70 @@ TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
         EXPECT_TRUE(dialogs_.double_.messages.empty());
         end();
     }
+}
+
+// Songs given on the command line under every kind of name, then a restart from
+// another folder: each is still listed under a readable name and plays.
+TEST_F(StartupTest, SongsOfEveryKindOfNamePlayAfterARestart) {
+    struct Case {
+        const char* what;
+        std::string disk; // the name's bytes in the program folder
+        std::string arg;  // as given, from the program folder
+        Text shown;       // the playlist's row
+    };
+    const Case cases[] = {
+        {"relative", "rel.mp3", "./sub/../rel.mp3", "rel.mp3"},
+        {"GBK bytes", "\xB8\xE8\xC7\xFA.mp3", "\xB8\xE8\xC7\xFA.mp3", "歌曲.mp3"},
+        {"Latin-1 bytes", "caf\xE9.mp3", "caf\xE9.mp3", "caf\xE9.mp3"},
+        {"four-byte characters", reinterpret_cast<const char*>(u8"노래😀.mp3"),
+         reinterpret_cast<const char*>(u8"노래😀.mp3"), "노래😀.mp3"},
+    };
+    const std::string folder = dir_.path().toStdString();
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(u"sub"_qs));
+    const QString elsewhere = QDir::currentPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        song("tone.mp3");
+        ASSERT_EQ(::rename((folder + "/tone.mp3").c_str(), (folder + "/" + c.disk).c_str()), 0);
+        QDir::setCurrent(dir_.path());
+        start({c.arg});
+        QDir::setCurrent(elsewhere);
+        ASSERT_EQ(g_songPaths.count(), 1);
+        EXPECT_EQ(g_songPaths[1][0], '/') << "stored absolute";
+        end();
+
+        start(); // from another folder
+        ASSERT_EQ(g_songPaths.count(), 1);
+        EXPECT_EQ(ListItemText(mainForm().列表框1, 0), c.shown);
+        playSong(1);
+        EXPECT_TRUE(dialogs_.double_.messages.empty()) << "no \"歌曲文件已经不存在！\"";
+        EXPECT_GE(mainForm().歌曲进度条->maximum(), 1) << "the song opened and has its length";
+        end();
+        ::unlink((folder + "/" + c.disk).c_str());
+        QFile::remove(toQt(folder_ + "/Tovrik播放列表"));
+    }
+}
+
+TEST_F(StartupTest, StaleTemporaryFilesOfAKilledRunAreRemoved) {
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const QString stale = u".tovrik-%1-0123456789abcdef"_qs.arg(gone);
+    QFile file(dir_.filePath(stale));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    start();
+    EXPECT_FALSE(QFile::exists(dir_.filePath(stale)));
+}
+
+TEST_F(StartupTest, TheLyricsWindowHasNoTitle) {
+    start();
+    ASSERT_TRUE(FormExists(FormId::Lyrics));
+    EXPECT_EQ(lyricsForm()->title(), "");
+    ASSERT_NE(lyricsForm()->windowHandle(), nullptr);
+    EXPECT_TRUE(lyricsForm()->windowHandle()->title().trimmed().isEmpty())
+        << lyricsForm()->windowHandle()->title().toStdString();
 }
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsOnceAndTakesTheLyricsWindowAlong) {

@@ -68,7 +68,10 @@ class PlayerWindowTest : public testing::Test {
         for (const char* name : names)
             addSong(songFile(name), " ", true);
     }
-    Text listFileText() { return ToText(ReadWholeFile(listFilePath())); }
+    Text listFileText() {
+        waitForListSaved();
+        return ToText(ReadWholeFile(listFilePath()));
+    }
 
     QTemporaryDir dir_;
     Text folder_;

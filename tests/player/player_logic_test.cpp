@@ -1,3 +1,4 @@
+#include "platform/codepage/codepage.h"
 #include "player/list_file.h"
 #include "player/player_logic.h"
 
@@ -28,6 +29,22 @@ TEST(TitleMarquee, MovesOneCharacterAByteOrTwoAtATime) {
         EXPECT_EQ(title.size(), before);
     }
     EXPECT_EQ(title, start) << "after as many ticks as characters it reads as at the start";
+}
+
+TEST(TitleMarquee, FourByteCharactersMoveWhole) {
+    // An emoji and Korean are four bytes each in GB18030; a frame that split one would
+    // no longer convert cleanly.
+    const Text start = "A😀한글中 ";
+    ASSERT_EQ(Text("😀").size(), 4u);
+    const Text expected[] = {"😀한글中 A", "한글中 A😀", "글中 A😀한",
+                             "中 A😀한글", " A😀한글中", "A😀한글中 "};
+    Text title = start;
+    for (const Text& next : expected) {
+        title = rotateTitle(title);
+        EXPECT_EQ(title, next);
+        EXPECT_EQ(codepage::localToUtf8(title).find("\xEF\xBF\xBD"), std::string::npos)
+            << "no character is cut";
+    }
 }
 
 TEST(TitleMarquee, EdgeTitles) {
@@ -156,8 +173,11 @@ TEST(ListFile, FaultyFilesNeitherFailNorShiftEntries) {
         {"header only", "Tovrik播放器列表文件", ListFileResult::Read, {}, {}},
         {"another header", "Tovrik播放器列表\r\n/a.mp3*歌词: ", ListFileResult::WrongHeader, kept,
          kept},
-        {"line feeds only", "Tovrik播放器列表文件\n/a.mp3*歌词: ", ListFileResult::WrongHeader,
-         kept, kept},
+        {"line feeds only",
+         "Tovrik播放器列表文件\n/a.mp3*歌词: ",
+         ListFileResult::Read,
+         {"/a.mp3"},
+         {" "}},
         {"zero byte first", Text("\0Tovrik播放器列表文件", sizeof "\0Tovrik播放器列表文件" - 1),
          ListFileResult::WrongHeader, kept, kept},
         {"empty lines",

@@ -1,10 +1,14 @@
 // Adding, dropping, deleting, saving and loading songs through the main window.
 
+#include "player/list_file.h"
 #include "player_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -240,14 +244,181 @@ TEST_F(PlaylistTest, FaultyListFilesNeitherStopNorShiftTheSongs) {
         EXPECT_EQ(g_songPaths.count(), c.rows.count());
         EXPECT_EQ(g_lyricLinks.count(), c.rows.count());
         if (c.failure) {
-            EXPECT_EQ(messages(),
-                      (std::vector<ScriptedDialogs::Message>{{"列表载入失败！", 48, "错误！"}}));
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_EQ(TextLeft(messages()[0].content, 14), "列表载入失败！");
+            EXPECT_EQ(messages()[0].style, 48);
+            EXPECT_EQ(messages()[0].title, "错误！");
             EXPECT_EQ(g_songPaths, before);
         } else {
             EXPECT_TRUE(messages().empty());
         }
     }
     EXPECT_EQ(g_lyricLinks, (Array<Text>{" ", "/b.lrc"}));
+}
+
+// Lists as they are found beside the program, read at start, then one change (a song
+// dropped): what is on disk afterwards. A list that was read is written back in the
+// program's own format with every entry; one that was not is kept whole under a backup
+// name the message gave.
+TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
+    const Text utf8Header = ToText(ToBytes(fsPath("Tovrik播放器列表文件")));
+    const auto utf8 = [](const Text& text) { return fsPath(text); };
+    const Text huge = kHeader + "\r\n" + Text(10 << 20, 'a') + "*歌词: ";
+    struct Case {
+        const char* name;
+        std::string content; // the file's bytes; "fifo" / "folder" for those
+        Array<Text> read;    // the songs read; empty when refused
+        const char* reason;  // in the message of a refused file; null when read
+    };
+    const Case cases[] = {
+        {"LF line ends",
+         kHeader + "\n/a/一.mp3*歌词: \n/a/二.mp3*歌词:/a/二.lrc",
+         {"/a/一.mp3", "/a/二.mp3"},
+         nullptr},
+        {"UTF-8", utf8Header + "\r\n" + utf8("/音乐/歌曲.mp3*歌词: "), {"/音乐/歌曲.mp3"}, nullptr},
+        {"UTF-8 with a mark and LF",
+         "\xEF\xBB\xBF" + utf8Header + "\n" + utf8("/音乐/歌.mp3*歌词: ") + "\n",
+         {"/音乐/歌.mp3"},
+         nullptr},
+        {"a separator in a name",
+         kHeader + "\r\n/a/x*歌词：:y.mp3*歌词:/a/z*歌词:.lrc",
+         {"/a/x*歌词:y.mp3"},
+         nullptr},
+        {"wrong header", "播放列表\r\n/a/一.mp3*歌词: ", {}, ""},
+        {"huge line", huge, {}, "超过"},
+        {"FIFO", "fifo", {}, "不是普通文件"},
+        {"folder", "folder", {}, "不是普通文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_songPaths.clear();
+        g_lyricLinks.clear();
+        ListClear(form().列表框1);
+        messages().clear();
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        const std::string list = fsPath(listFilePath());
+        if (c.content == "fifo")
+            ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+        else if (c.content == "folder")
+            ASSERT_EQ(::mkdir(list.c_str(), 0700), 0);
+        else
+            ASSERT_TRUE(WriteWholeFile(listFilePath(), ToBytes(c.content)));
+
+        loadList(); // a FIFO must not make this wait for a writer
+        EXPECT_EQ(g_songPaths, c.read);
+        const Text song = songFile("新.mp3");
+        raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
+        Array<Text> links;
+        for (int i = 1; i <= g_songPaths.count(); ++i)
+            links.add(g_lyricLinks[i]);
+        waitForListSaved();
+        EXPECT_EQ(ReadWholeFile(listFilePath()), formatListFile(g_songPaths, g_lyricLinks));
+        Array<Text> expected = c.read;
+        expected.add(song);
+        EXPECT_EQ(g_songPaths, expected) << "the new song follows what was read";
+
+        const Text backup = listFilePath() + ".bak";
+        if (!c.reason) {
+            EXPECT_TRUE(messages().empty());
+            EXPECT_FALSE(PathExists(backup));
+            continue;
+        }
+        ASSERT_EQ(messages().size(), 1u);
+        const Text& told = messages()[0].content;
+        EXPECT_EQ(TextLeft(told, 14), "列表载入失败！");
+        EXPECT_NE(FindText(told, c.reason), -1) << told;
+        EXPECT_NE(FindText(told, "Tovrik播放列表.bak"), -1) << "the message names the backup";
+        struct stat info;
+        ASSERT_EQ(::lstat(fsPath(backup).c_str(), &info), 0);
+        if (c.content == "fifo")
+            EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        else if (c.content == "folder")
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+        else
+            EXPECT_EQ(ReadWholeFile(backup), ToBytes(c.content)) << "kept byte for byte";
+    }
+}
+
+TEST_F(PlaylistTest, AnExistingBackupIsNeverReplaced) {
+    const Bytes first = ToBytes("第一个备份");
+    ASSERT_TRUE(WriteWholeFile(listFilePath() + ".bak", first));
+    const Bytes foreign = ToBytes("别的程序的文件");
+    ASSERT_TRUE(WriteWholeFile(listFilePath(), foreign));
+    loadList();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(FindText(messages()[0].content, "Tovrik播放列表.1.bak"), -1);
+    addSongs({"一.mp3"});
+    saveList();
+    waitForListSaved();
+    EXPECT_EQ(ReadWholeFile(listFilePath() + ".bak"), first);
+    EXPECT_EQ(ReadWholeFile(listFilePath() + ".1.bak"), foreign);
+    saveList(); // the backup is made once
+    waitForListSaved();
+    EXPECT_FALSE(PathExists(listFilePath() + ".2.bak"));
+}
+
+TEST_F(PlaylistTest, PathsAndLinksWithTheSeparatorSurviveTheListFile) {
+    // The program's earlier lists hold such paths as they stand; they read as before
+    // where no "*歌词" run with colons is in them.
+    const Text paths[] = {
+        "/a/x*歌词:y.mp3", "/a/*歌词:",        "/a/x*歌词：:y.mp3", "/a/x*歌词：：:*歌词:.mp3",
+        "/a/x*歌词y.mp3",  "/a/x*歌词：y.mp3", "/a/乙*歌词"};
+    for (const Text& path : paths)
+        addSong(path, path + ".lrc*歌词:x", true);
+    addSong("/a/plain.mp3", ":starts with a colon", true);
+    saveList();
+    const Text saved = listFileText();
+    EXPECT_NE(FindText(saved, "\r\n/a/x*歌词y.mp3*歌词:"), -1) << "written as it stands";
+    EXPECT_NE(FindText(saved, "\r\n/a/x*歌词：:y.mp3*歌词:"), -1) << "one wide colon more";
+    const Array<Text> songs = g_songPaths;
+    const Array<Text> links = g_lyricLinks;
+    g_songPaths.clear();
+    g_lyricLinks.clear();
+    ListClear(form().列表框1);
+    loadList();
+    EXPECT_EQ(g_songPaths, songs);
+    EXPECT_EQ(g_lyricLinks, links);
+    EXPECT_EQ(ListItemText(form().列表框1, 1), "*歌词:");
+}
+
+TEST_F(PlaylistTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
+    addSongs({"一.mp3"});
+    saveList();
+    const Text old = listFileText();
+    // A file-size limit makes every write fail half-way, as a full disk does, also for
+    // root, who is never refused by permissions.
+    struct sigaction ignore {};
+    struct sigaction previousAction {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previousAction);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = TextLength(old) + 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    addSongs({"二二二二二二二二.mp3"});
+    saveList();
+    waitForListSaved();
+    saveList(); // another change, another failing save
+    waitForListSaved();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    ASSERT_EQ(messages().size(), 1u) << "told once";
+    EXPECT_EQ(TextLeft(messages()[0].content, 18), "播放列表无法保存：");
+    EXPECT_NE(FindText(messages()[0].content, "文件太大"), -1) << messages()[0].content;
+    EXPECT_EQ(messages()[0].title, "错误！");
+    EXPECT_EQ(listFileText(), old);
+    QStringList entries = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    entries.sort();
+    QStringList expected{toQt("Tovrik播放列表"), toQt("一.mp3"), toQt("二二二二二二二二.mp3")};
+    expected.sort();
+    EXPECT_EQ(entries, expected) << "no temporary file is left";
+
+    saveList(); // works again
+    EXPECT_EQ(listFileText(), ToText(formatListFile(g_songPaths, g_lyricLinks)));
+    EXPECT_EQ(messages().size(), 1u);
 }
 
 TEST_F(PlaylistTest, TheListFileLiesInTheProgramFolder) {

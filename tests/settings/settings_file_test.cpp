@@ -27,6 +27,10 @@ TEST(ParseSettings, PiecesToSettings) {
         {"empty folder piece", "*+*1*+*2", {"", 1, 2}},
         {"pieces without numbers", "/a/*+*red*+*12px", {"/a/", 0, 12}},
         {"full-width digits", "/a/*+*２５５*+*0", {"/a/", 255, 0}},
+        {"colours out of range", "/a/*+*99999999999999999999*+*1e308", {"/a/", 0, 16777215}},
+        {"negative colours", "/a/*+*-1*+*-255", {"/a/", 0, 16777215}},
+        {"the largest colour", "/a/*+*16777215*+*16777216", {"/a/", 16777215, 16777215}},
+        {"one colour out of range", "/a/*+*255*+*4294967295", {"/a/", 255, 16777215}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

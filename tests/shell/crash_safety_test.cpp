@@ -1,5 +1,6 @@
 // The program's files survive the program being killed at any moment. A child process
-// saves the playlist (saveList) and the settings (saveSettings) over and over, each
+// saves the playlist (saveList, waiting for its writer) and the settings (saveSettings)
+// over and over, each
 // round with other content, and is killed with SIGKILL at a random moment, a thousand
 // times. After every kill each file must hold exactly the content of the last round the
 // child finished or of the round it was in: never a mixture, a shorter file or nothing.
@@ -60,6 +61,7 @@ Contents contentsOfRound(int round) {
     for (int round = first;; ++round) {
         setRound(round);
         saveList();
+        waitForListSaved();
         saveSettings();
         if (::write(done, &round, sizeof round) != sizeof round)
             ::_exit(1);
@@ -135,12 +137,16 @@ TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
     // Round 0 is on disk before the first child starts; saving it again times one round,
     // which takes as long as the disk takes to flush two files. Each child is killed
     // anywhere within its first few rounds.
+    // The parent writes its rounds directly: the playlist's writer thread must first be
+    // started in each child (a forked child has no copy of the parent's threads).
+    const auto saveRound = [] {
+        ASSERT_TRUE(WriteWholeFile(listFilePath(), formatListFile(g_songPaths, g_lyricLinks)));
+        saveSettings();
+    };
     setRound(0);
-    saveList();
-    saveSettings();
+    saveRound();
     const auto started = std::chrono::steady_clock::now();
-    saveList();
-    saveSettings();
+    saveRound();
     const auto round = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     const unsigned seed = std::random_device{}();

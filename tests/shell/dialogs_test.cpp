@@ -4,9 +4,11 @@
 
 #include "shell/dialogs.h"
 #include "shell/qt_text.h"
+#include "shell/translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -90,6 +92,32 @@ TEST(QtDialogsTest, FileDialogsReturnTheChosenFilesOrNothingWhenCancelled) {
     EXPECT_TRUE(OpenFilesDialog("MP3|*.mp3").empty());
     whenShown<QFileDialog>([&](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(dialogs().openFile("打开图片文件", "BMP|*.bmp", nullptr), "");
+}
+
+// Qt's own buttons speak Chinese, whatever the locale the test runs under.
+TEST(QtDialogsTest, QtsOwnButtonsAreChinese) {
+    ASSERT_TRUE(installChineseTranslations()) << "qt6-translations-l10n is not installed";
+    QStringList texts;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No})
+            texts << box->button(b)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    ShowMessage("真的要删除全部项目吗？", MB_YESNO);
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        texts << box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowMessage("歌曲文件已经不存在！", MB_OK);
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        for (QAbstractButton* button :
+             dialog->findChildren<QDialogButtonBox*>().constFirst()->buttons())
+            texts << button->text();
+        dialog->reject();
+    });
+    OpenFilesDialog("MP3文件（*.mp3）|*.mp3");
+    EXPECT_EQ(texts,
+              (QStringList{u"是(&Y)"_qs, u"否(&N)"_qs, u"确定"_qs, u"打开(&O)"_qs, u"取消"_qs}));
 }
 
 TEST(QtDialogsTest, FolderBrowserReturnsTheChosenFolderOrNothingWhenCancelled) {

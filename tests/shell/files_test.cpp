@@ -8,13 +8,21 @@
 #include <cstdlib>
 #include <errno.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+Text displayNameOf(const Text& path) {
+    return path.substr(path.rfind('/') == Text::npos ? 0 : path.rfind('/') + 1);
+}
 
 class FileOps : public testing::Test {
   protected:
@@ -101,16 +109,143 @@ TEST_F(FileOps, FailedWritesLeaveTheOldContentAndNoTemporaryFile) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "skin.bin"}));
 }
 
-TEST_F(FileOps, WriteFailsInAFolderWithoutWritePermission) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+// Runs `check` in a child process that has given up root for the user nobody (root is
+// never refused by permissions); returns the child's exit status.
+int asNobody(const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(200);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 201;
+}
+
+TEST_F(FileOps, PermissionsRefuseWritingAndReadingWithTheirReason) {
     const Text path = at("list.txt");
     ASSERT_TRUE(WriteWholeFile(path, Bytes{'o', 'l', 'd'}));
-    ::chmod(dir_.c_str(), 0500);
-    bool written = WriteWholeFile(path, Bytes{'n', 'e', 'w'});
-    ::chmod(dir_.c_str(), 0700);
-    EXPECT_FALSE(written);
+    ::chmod(dir_.c_str(), 0755); // nobody may look in, not write
+    ::chmod(path.c_str(), 0600); // nor read the file
+    EXPECT_EQ(asNobody([&] { return ReplaceFile(path, {Bytes{'n', 'e', 'w'}}); }), EACCES);
+    EXPECT_EQ(asNobody([&] {
+                  Bytes content;
+                  int code = 0;
+                  return ReadFile(path, content, 0, &code) == ReadError::NoPermission &&
+                                 code == EACCES && content.empty()
+                             ? 0
+                             : 1;
+              }),
+              0);
     EXPECT_EQ(ReadWholeFile(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(entries(), std::vector<std::string>{"list.txt"});
+    EXPECT_EQ(ErrorText(EACCES), "没有权限");
+    EXPECT_EQ(ErrorText(ENOSPC), "磁盘已满");
+}
+
+TEST_F(FileOps, OnlyRegularFilesAreReadAndNeverWaitedOn) {
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir_ + "/folder");
+    struct Case {
+        Text path;
+        ReadError want;
+    };
+    const Case cases[] = {
+        {at("fifo"), ReadError::NotAFile}, // opening it for reading would wait for a writer
+        {at("folder"), ReadError::NotAFile},
+        {"/dev/zero", ReadError::NotAFile}, // would never end
+        {at("missing"), ReadError::Missing},
+        {at("missing/x"), ReadError::Missing},
+        {"", ReadError::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Bytes content{'x'};
+        EXPECT_EQ(ReadFile(c.path, content), c.want);
+        EXPECT_TRUE(content.empty());
+    }
+}
+
+TEST_F(FileOps, ALineLongerThanTheLimitIsRefusedWithoutReadingOn) {
+    const Text path = at("list.txt");
+    struct Case {
+        Bytes content;
+        ReadError want;
+    };
+    Bytes longLast(10, 'a');
+    longLast.insert(longLast.end(), 100, '\n');
+    longLast.insert(longLast.end(), 101, 'b');
+    Bytes exact(100, 'a');
+    exact.push_back('\n');
+    exact.insert(exact.end(), 100, 'b');
+    const Case cases[] = {
+        {exact, ReadError::None},
+        {longLast, ReadError::LineTooLong},
+        {Bytes(101, 'c'), ReadError::LineTooLong},
+        {Bytes(200000, '\n'), ReadError::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.size());
+        ASSERT_TRUE(WriteWholeFile(path, c.content));
+        Bytes content;
+        EXPECT_EQ(ReadFile(path, content, 100), c.want);
+        EXPECT_EQ(content, c.want == ReadError::None ? c.content : Bytes());
+    }
+}
+
+TEST_F(FileOps, TemporaryFilesOfRunsThatAreGoneAreRemoved) {
+    // A child that is gone, and this process, which is not.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".tovrik-" + std::to_string(gone) + "-00000000deadbeef";
+    const std::string live = ".tovrik-" + std::to_string(::getpid()) + "-00000000deadbeef";
+    for (const std::string& name : {stale, live, std::string(".tovrik-x"), std::string("song.mp3")})
+        ASSERT_TRUE(WriteWholeFile(at(name), Bytes{'x'}));
+    EXPECT_EQ(RemoveStaleTempFiles(dir_), 1);
+    std::vector<std::string> left{live, ".tovrik-x", "song.mp3"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(entries(), left);
+}
+
+TEST_F(FileOps, BackupsNeverReplaceAFile) {
+    const Text path = at("Tovrik播放列表");
+    EXPECT_EQ(BackupPath(path), path + ".bak");
+    ASSERT_TRUE(WriteWholeFile(path + ".bak", Bytes{'1'}));
+    ASSERT_TRUE(WriteWholeFile(path + ".1.bak", Bytes{'2'}));
+    EXPECT_EQ(BackupPath(path), path + ".2.bak");
+    ASSERT_TRUE(WriteWholeFile(path, Bytes{'3'}));
+    Text backup = path + ".bak"; // chosen earlier, taken by now
+    EXPECT_EQ(MoveToBackup(path, backup), 0);
+    EXPECT_EQ(backup, path + ".2.bak");
+    EXPECT_EQ(ReadWholeFile(backup), Bytes{'3'});
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), Bytes{'1'});
+    EXPECT_FALSE(PathExists(path));
+}
+
+TEST_F(FileOps, AbsolutePathsResolveDotsFromTheCurrentFolder) {
+    fs::create_directories(dir_ + "/a/b");
+    fs::create_directory_symlink(dir_ + "/a/b", dir_ + "/link");
+    const std::string before = fs::current_path();
+    fs::current_path(dir_ + "/a");
+    struct Case {
+        Text path, want;
+    };
+    const Case cases[] = {
+        {"歌.mp3", dir_ + "/a/歌.mp3"},
+        {"./b/../歌.mp3", dir_ + "/a/歌.mp3"},
+        {"../../..", "/"},
+        {dir_ + "//a/./b/", dir_ + "/a/b"},
+        {dir_ + "/link/..", dir_ + "/a"}, // ".." after a link leaves the link's target
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(AbsolutePath(c.path), c.want);
+    }
+    fs::current_path(before);
 }
 
 TEST_F(FileOps, FileExistsMatchesWildcardsRegardlessOfCase) {
@@ -174,6 +309,48 @@ TEST_F(FileOps, ChineseFileNamesRoundTripThroughTheFileSystem) {
     EXPECT_EQ(fsPath(name), std::string(reinterpret_cast<const char*>(u8"歌曲 一.lrc")));
 }
 
+// File names on disk that are not UTF-8: GBK bytes (from a Windows archive) read as
+// the characters they are, other bytes stay what they are, and both lead back to the
+// very file. Each case: the name's bytes on disk, and the program's text for it.
+TEST_F(FileOps, NamesThatAreNotUtf8ReachTheirFiles) {
+    struct Case {
+        const char* what;
+        std::string disk;
+        Text text;
+    };
+    const Case cases[] = {
+        {"GBK bytes", "\xB8\xE8\xC7\xFA.mp3", "歌曲.mp3"},
+        {"Latin-1 bytes", "caf\xE9.mp3", "caf\xE9.mp3"},
+        {"UTF-8", reinterpret_cast<const char*>(u8"歌曲😀.mp3"), "歌曲😀.mp3"},
+        {"GBK folder", "\xD2\xF4\xC0\xD6/\xB8\xE8.mp3", "音乐/歌.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string disk = dir_ + "/" + c.disk;
+        fs::create_directories(fs::path(disk).parent_path());
+        { std::ofstream(disk) << c.what; }
+        const Text path = at(c.text);
+        EXPECT_EQ(fsPath(path), disk);
+        EXPECT_TRUE(PathExists(path));
+        EXPECT_EQ(ToText(ReadWholeFile(path)), c.what);
+        const Text folder = path.substr(0, path.rfind('/'));
+        EXPECT_EQ(ListFiles(folder, "*" + TextRight(c.text, 4)),
+                  Array<Text>{displayNameOf(c.text)});
+        fs::remove_all(fs::path(disk));
+        fs::remove_all(dir_ + "/" + c.disk.substr(0, c.disk.find('/')));
+    }
+}
+
+TEST_F(FileOps, AUtf8NameIsTakenBeforeTheSameNameInGbkBytes) {
+    { std::ofstream(dir_ + "/" + reinterpret_cast<const char*>(u8"歌.mp3")) << "utf8"; }
+    { std::ofstream(dir_ + "/\xB8\xE8.mp3") << "gbk"; }
+    EXPECT_EQ(ToText(ReadWholeFile(at("歌.mp3"))), "utf8");
+    fs::remove(dir_ + "/" + reinterpret_cast<const char*>(u8"歌.mp3"));
+    EXPECT_EQ(ToText(ReadWholeFile(at("歌.mp3"))), "gbk");
+    // A file yet to be made gets the UTF-8 name.
+    EXPECT_EQ(fsPath(at("新.mp3")), dir_ + "/" + reinterpret_cast<const char*>(u8"新.mp3"));
+}
+
 TEST(ProcessOps, ProgramDirectoryIsTheExecutablesFolder) {
     Text folder = ProgramDirectory();
     ASSERT_FALSE(folder.empty());
@@ -183,10 +360,10 @@ TEST(ProcessOps, ProgramDirectoryIsTheExecutablesFolder) {
 
 TEST(ProcessOps, CommandLineKeepsEachArgumentWhole) {
     std::string song(reinterpret_cast<const char*>(u8"/音乐/歌 1.mp3"));
-    std::string program = "tovrik", spaced = "a b.MP3";
-    char* argv[] = {program.data(), spaced.data(), song.data(), nullptr};
-    SetCommandLine(3, argv);
-    EXPECT_EQ(CommandLineArgs(), (Array<Text>{"a b.MP3", "/音乐/歌 1.mp3"}));
+    std::string program = "tovrik", spaced = "a b.MP3", gbk = "/\xD2\xF4/\xB8\xE8.mp3";
+    char* argv[] = {program.data(), spaced.data(), song.data(), gbk.data(), nullptr};
+    SetCommandLine(4, argv);
+    EXPECT_EQ(CommandLineArgs(), (Array<Text>{"a b.MP3", "/音乐/歌 1.mp3", "/音/歌.mp3"}));
     SetCommandLine(1, argv);
     EXPECT_TRUE(CommandLineArgs().empty());
 }

@@ -27,7 +27,14 @@ void checkControls(QWidget* window, const std::vector<ControlRow>& rows) {
         auto* control = window->findChild<QWidget*>(toQt(row.name));
         ASSERT_NE(control, nullptr);
         EXPECT_TRUE(control->inherits(row.kind)) << control->metaObject()->className();
-        EXPECT_EQ(control->geometry(), row.geometry);
+        // A label may be wider or higher than its form says, where its text needs it.
+        if (qobject_cast<QLabel*>(control)) {
+            EXPECT_EQ(control->pos(), row.geometry.topLeft());
+            EXPECT_GE(control->width(), row.geometry.width());
+            EXPECT_GE(control->height(), row.geometry.height());
+        } else {
+            EXPECT_EQ(control->geometry(), row.geometry);
+        }
         if (!row.caption.empty()) {
             EXPECT_EQ(caption(control), row.caption);
         }
@@ -266,6 +273,32 @@ TEST_F(FormsTest, TitleAndCaptionsKeepTheirBytes) {
     setCaption(main.歌曲名标签, "歌曲一.mp3");
     EXPECT_EQ(caption(main.歌曲名标签), "歌曲一.mp3");
     EXPECT_EQ(main.歌曲名标签->text(), QString::fromUtf16(u"歌曲一.mp3"));
+}
+
+// Every label with a fixed text shows all of it in the font it is drawn with (the
+// installed CJK font for the Chinese characters).
+TEST_F(FormsTest, EveryFixedTextFitsItsLabel) {
+    openLyricsWindowBeside();
+    LoadForm(FormId::LyricSettings, lyricsForm(), false);
+    int measured = 0;
+    for (Form* window : {form(FormId::Main), form(FormId::Lyrics), form(FormId::LyricSettings)}) {
+        ASSERT_NE(window, nullptr);
+        for (QLabel* lab : window->findChildren<QLabel*>()) {
+            if (lab->text().isEmpty())
+                continue;
+            SCOPED_TRACE(lab->objectName().toStdString() + ": " + lab->text().toStdString());
+            const QRect needed = lab->fontMetrics().boundingRect(
+                QRect(0, 0, lab->wordWrap() ? lab->width() : 100000, 100000),
+                int(lab->alignment()) | (lab->wordWrap() ? Qt::TextWordWrap : 0), lab->text());
+            EXPECT_LE(needed.width(), lab->width());
+            EXPECT_LE(needed.height(), lab->height());
+            ++measured;
+        }
+    }
+    EXPECT_GE(measured, 25);
+    CloseForm(FormId::LyricSettings);
+    CloseForm(FormId::Lyrics);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(FormsTest, ListBoxOperations) {

@@ -1,6 +1,6 @@
 #include "platform/mci/mpv_mci.h"
 
-#include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 #include "platform/mci/mci_command.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ int MpvMci::open(const std::string& deviceType, const std::string& element,
     // the name as an address ("http://...") or as standard input ("-").
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path path = fs::absolute(fs::path(codepage::localToUtf8(element)), error);
+    fs::path path = fs::absolute(fs::path(codepage::diskPath(element)), error);
     if (element.empty() || error || !fs::is_regular_file(path, error))
         return kFileNotFound;
 

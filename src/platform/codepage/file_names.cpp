@@ -1,0 +1,125 @@
+#include "platform/codepage/file_names.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace codepage {
+namespace {
+
+// A strict converter: the whole input converts, or nothing does. One per thread and
+// direction, reused (opening one costs far more than converting a name).
+class StrictConverter {
+  public:
+    StrictConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~StrictConverter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
+    }
+    StrictConverter(const StrictConverter&) = delete;
+    StrictConverter& operator=(const StrictConverter&) = delete;
+
+    std::optional<std::string> convert(std::string_view input) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            return std::nullopt;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::string out(input.size() * 2 + 8, '\0');
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        std::size_t used = 0;
+        while (inLeft > 0) {
+            char* outPtr = out.data() + used;
+            std::size_t outLeft = out.size() - used;
+            const std::size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            used = static_cast<std::size_t>(outPtr - out.data());
+            if (rc != static_cast<std::size_t>(-1))
+                continue;
+            if (errno != E2BIG)
+                return std::nullopt; // EILSEQ or EINVAL: not this encoding
+            out.resize(out.size() * 2);
+        }
+        out.resize(used);
+        return out;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+bool plainAscii(std::string_view bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// `component` converted from one encoding to the other, when it converts back to the
+// very same bytes; otherwise nothing.
+std::optional<std::string> exactly(std::string_view component, bool toUtf8) {
+    thread_local StrictConverter fromLocal("UTF-8", "GB18030");
+    thread_local StrictConverter toLocal("GB18030", "UTF-8");
+    StrictConverter& there = toUtf8 ? fromLocal : toLocal;
+    StrictConverter& back = toUtf8 ? toLocal : fromLocal;
+    std::optional<std::string> converted = there.convert(component);
+    if (!converted)
+        return std::nullopt;
+    std::optional<std::string> returned = back.convert(*converted);
+    if (!returned || *returned != component)
+        return std::nullopt;
+    return converted;
+}
+
+// Calls `convert(component)` for every "/"-separated component, joining the results.
+template <class Convert> std::string eachComponent(std::string_view path, Convert convert) {
+    if (plainAscii(path))
+        return std::string(path);
+    std::string out;
+    out.reserve(path.size() + path.size() / 2);
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        out += convert(out, path.substr(start, slash - start));
+        if (slash == std::string_view::npos)
+            return out;
+        out += '/';
+        start = slash + 1;
+    }
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+std::string fileNameFromUtf8(std::string_view bytes) {
+    return eachComponent(bytes, [](const std::string&, std::string_view component) {
+        if (plainAscii(component))
+            return std::string(component);
+        return exactly(component, false).value_or(std::string(component));
+    });
+}
+
+std::string fileNameToUtf8(std::string_view text) {
+    return eachComponent(text, [](const std::string&, std::string_view component) {
+        if (plainAscii(component))
+            return std::string(component);
+        return exactly(component, true).value_or(std::string(component));
+    });
+}
+
+std::string diskPath(std::string_view text) {
+    return eachComponent(text, [](const std::string& before, std::string_view component) {
+        if (plainAscii(component))
+            return std::string(component);
+        std::optional<std::string> utf8 = exactly(component, true);
+        if (utf8 && (*utf8 == component || exists(before + *utf8)))
+            return *utf8;
+        if (exists(before + std::string(component)) || !utf8)
+            return std::string(component);
+        return *utf8;
+    });
+}
+
+} // namespace codepage

@@ -1,0 +1,67 @@
+#include "shell/background_writer.h"
+
+#include "shell/files.h"
+#include "shell/runtime.h"
+
+BackgroundWriter::BackgroundWriter(std::function<void(int)> finished)
+    : finished_(std::move(finished)) {}
+
+BackgroundWriter::~BackgroundWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void BackgroundWriter::write(const Text& path, Bytes content) {
+    {
+        std::lock_guard lock(mutex_);
+        path_ = path;
+        content_ = std::move(content);
+        pending_ = true;
+        if (!worker_.joinable())
+            worker_ = std::thread([this] { run(); });
+    }
+    changed_.notify_all();
+}
+
+void BackgroundWriter::wait() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !pending_ && !busy_; });
+    }
+    report();
+}
+
+void BackgroundWriter::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return pending_ || stopping_; });
+        if (!pending_)
+            return;
+        const Text path = std::move(path_);
+        const Bytes content = std::move(content_);
+        pending_ = false;
+        busy_ = true;
+        lock.unlock();
+        const int error = ReplaceFile(path, {content});
+        lock.lock();
+        busy_ = false;
+        results_.push_back(error);
+        changed_.notify_all();
+        postToUi([this] { report(); });
+    }
+}
+
+void BackgroundWriter::report() {
+    std::vector<int> results;
+    {
+        std::lock_guard lock(mutex_);
+        results.swap(results_);
+    }
+    for (int error : results)
+        finished_(error);
+}
