@@ -7,6 +7,8 @@
 #include "platform/mci/tone.h"
 
 #include <QTest>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -34,6 +36,13 @@ class RealSongTest : public PlayerWindowTest {
     // Lets the timer tick until the condition holds; false after a generous bound.
     template <class Condition> static bool runUntil(Condition condition) {
         return QTest::qWaitFor(condition, 20000);
+    }
+
+    // The length of the open file in milliseconds, as the media layer reports it.
+    int deviceLengthMs() {
+        std::string reply;
+        EXPECT_EQ(libmpv_.sendString("status " + alias() + " length", &reply, 50), mci::kOk);
+        return std::atoi(reply.c_str());
     }
 
     static QTemporaryDir* songs_;
@@ -80,8 +89,11 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     ASSERT_TRUE(runUntil([] { return form().时钟1->interval() == 0; }));
     EXPECT_EQ(form().title(), "Kelvo喊话助手");
     EXPECT_EQ(g_currentSong, 2);
-    const int end = mediaPlayer().position();
+    // The timer gives the song up at its last whole second; the device plays on to the
+    // end of the file (the encoder's padding makes it a little longer than 1 s).
+    const int end = deviceLengthMs();
     EXPECT_GE(end, 1000);
+    ASSERT_TRUE(runUntil([&] { return mediaPlayer().position() == end; }));
 
     form().播放->click();
     EXPECT_EQ(mediaPlayer().position(), end) << "playing on from the end ends at once";
