@@ -7,6 +7,7 @@
 #include "platform/mci/tone.h"
 
 #include <QTest>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -99,8 +100,12 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     EXPECT_EQ(mediaPlayer().position(), end) << "playing on from the end ends at once";
 
     form().暂停->click();
+    const auto played = std::chrono::steady_clock::now();
     form().播放->click();
-    EXPECT_LT(mediaPlayer().position(), end);
+    // No further on than the time since 播放: however slowly the machine runs.
+    EXPECT_LE(mediaPlayer().position(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - played)
+                                            .count());
     EXPECT_TRUE(runUntil([&] { return mediaPlayer().position() >= end; }))
         << "after stop the song plays again from its beginning";
     EXPECT_EQ(form().时钟1->interval(), 0) << "play does not start the timer";
