@@ -7,6 +7,9 @@
 #include "platform/mci/tone.h"
 
 #include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -34,6 +37,13 @@ class RealSongTest : public PlayerWindowTest {
     // Lets the timer tick until the condition holds; false after a generous bound.
     template <class Condition> static bool runUntil(Condition condition) {
         return QTest::qWaitFor(condition, 20000);
+    }
+
+    // The length of the open file in milliseconds, as the media layer reports it.
+    int deviceLengthMs() {
+        std::string reply;
+        EXPECT_EQ(libmpv_.sendString("status " + alias() + " length", &reply, 50), mci::kOk);
+        return std::atoi(reply.c_str());
     }
 
     static QTemporaryDir* songs_;
@@ -80,15 +90,22 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     ASSERT_TRUE(runUntil([] { return form().时钟1->interval() == 0; }));
     EXPECT_EQ(form().title(), "Kelvo喊话助手");
     EXPECT_EQ(g_currentSong, 2);
-    const int end = mediaPlayer().position();
+    // The timer gives the song up at its last whole second; the device plays on to the
+    // end of the file (the encoder's padding makes it a little longer than 1 s).
+    const int end = deviceLengthMs();
     EXPECT_GE(end, 1000);
+    ASSERT_TRUE(runUntil([&] { return mediaPlayer().position() == end; }));
 
     form().播放->click();
     EXPECT_EQ(mediaPlayer().position(), end) << "playing on from the end ends at once";
 
     form().暂停->click();
+    const auto played = std::chrono::steady_clock::now();
     form().播放->click();
-    EXPECT_LT(mediaPlayer().position(), end);
+    // No further on than the time since 播放: however slowly the machine runs.
+    EXPECT_LE(mediaPlayer().position(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - played)
+                                            .count());
     EXPECT_TRUE(runUntil([&] { return mediaPlayer().position() >= end; }))
         << "after stop the song plays again from its beginning";
     EXPECT_EQ(form().时钟1->interval(), 0) << "play does not start the timer";

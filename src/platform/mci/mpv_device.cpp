@@ -3,23 +3,13 @@
 #include "platform/mci/mci.h"
 #include "platform/mci/mpv_library.h"
 
-#include <algorithm>
 #include <charconv>
 #include <clocale>
-#include <cmath>
 #include <cstring>
 
 namespace mci {
 namespace {
 
-// time-pos moves in steps of about 50 ms. Between two steps the position runs on with
-// the clock, but never further than this past the last step, so that a stalled
-// decoder shows as a standing position instead of a made-up one.
-constexpr long long kMaxExtrapolationMs = 250;
-// The origin of the position estimate may move later by this share of the time passed,
-// so that an audio clock a little slower than ours (sound cards differ by well under
-// 0.1 %) is followed instead of outrun.
-constexpr int kOriginCreepDivisor = 1000;
 // How near the end libmpv is asked whether it reached it, and how long without a new
 // time-pos counts as standing (the reports come about every 50 ms while playing).
 constexpr long long kEndWindowMs = 1000;
@@ -56,10 +46,6 @@ std::string decimalText(double value) {
     auto end =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr;
     return std::string(buffer, end);
-}
-
-long long toMs(double seconds) {
-    return std::llround(seconds * 1000.0);
 }
 
 // The loaded library. A handle exists only once create() has loaded it, so every call
@@ -214,29 +200,9 @@ void MpvDevice::unload() {
 void MpvDevice::restartClock(long long fromMs) {
     drainEvents();
     reported_.reset();
-    mpv().get_property(handle_.get(), "time-pos", MPV_FORMAT_DOUBLE, &lastTimePos_);
-    startTime_ = Clock::now();
-    lastReport_ = startTime_;
-    startMs_ = fromMs;
-    origin_.reset();
-    floorMs_ = fromMs;
-}
-
-void MpvDevice::observeTimePos(double seconds, Clock::time_point when) {
-    if (when < startTime_)
-        return; // reported before the last start or jump
-    lastTimePos_ = seconds;
-    const auto origin = when - std::chrono::milliseconds(toMs(seconds));
-    // The song cannot have run further than the clock since the start: such a report
-    // still shows the spot before a jump back.
-    const auto earliest = startTime_ - std::chrono::milliseconds(startMs_);
-    if (origin < earliest - std::chrono::milliseconds(5))
-        return;
-    lastReport_ = when;
-    const auto candidate = std::max(origin, earliest);
-    origin_ = origin_ ? std::min(candidate, *origin_ + (when - originSeen_) / kOriginCreepDivisor)
-                      : candidate;
-    originSeen_ = when;
+    double timePos = estimate_.lastTimePos();
+    mpv().get_property(handle_.get(), "time-pos", MPV_FORMAT_DOUBLE, &timePos);
+    estimate_.restart(fromMs, timePos, Clock::now());
 }
 
 int MpvDevice::play() {
@@ -326,17 +292,21 @@ long long MpvDevice::playingPositionMs() {
     const auto now = Clock::now();
 
     // libmpv reports the end as soon as the last audio is decoded, while the output
-    // still plays about 0.4 s of it; only when it has paused itself is the end reached.
-    // Looked at only near the end, or when the reports have stopped.
-    bool draining = false;
-    if (floorMs_ >= length - kEndWindowMs || now - lastReport_ > kReportGap) {
-        draining = atEnd();
-        if (draining && pausedByLibmpv())
-            return length;
+    // still plays about 0.4 s of it; time-pos then shows where the audio ends. Looked at
+    // only near the end, or when the reports have stopped.
+    std::optional<double> decodedEnd;
+    if (estimate_.floorMs() >= length - kEndWindowMs || now - estimate_.lastReport() > kReportGap) {
+        if (atEnd()) {
+            if (pausedByLibmpv())
+                return estimate_.end(length);
+            double timePos = length / 1000.0;
+            mpv().get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos);
+            decodedEnd = timePos;
+        }
     }
     // Until the first report after a start or jump libmpv is asked directly: it may
     // still be seeking, and time-pos may still show the spot before the jump.
-    if (!origin_) {
+    if (!estimate_.hasReport()) {
         double timePos = 0;
         int seeking = 0;
         const bool known = mpv().get_property(handle, "time-pos", MPV_FORMAT_DOUBLE, &timePos) >= 0;
@@ -344,26 +314,16 @@ long long MpvDevice::playingPositionMs() {
         if (known && seeking) {
             // The position stands at the target playFrom recorded, and the song runs
             // on only once libmpv has taken the seek up.
-            lastTimePos_ = timePos;
             reported_.reset();
-            startTime_ = now;
-            return std::clamp(floorMs_, 0LL, length);
+            return estimate_.holdWhileSeeking(timePos, now, length);
         }
-        if (known && !draining && timePos != lastTimePos_)
-            observeTimePos(timePos, now);
+        if (known && !decodedEnd && timePos != estimate_.lastTimePos())
+            estimate_.observe(timePos, now);
     }
-    if (reported_ && !draining)
-        observeTimePos(reported_->first, reported_->second);
+    if (reported_ && !decodedEnd)
+        estimate_.observe(reported_->first, reported_->second);
     reported_.reset();
-
-    using std::chrono::milliseconds;
-    long long estimate =
-        origin_ ? std::chrono::duration_cast<milliseconds>(now - *origin_).count()
-                : startMs_ + std::chrono::duration_cast<milliseconds>(now - startTime_).count();
-    if (!draining)
-        estimate = std::min(estimate, toMs(lastTimePos_) + kMaxExtrapolationMs);
-    floorMs_ = std::max(floorMs_, estimate);
-    return std::clamp(floorMs_, 0LL, length);
+    return estimate_.at(now, length, decodedEnd);
 }
 
 int MpvDevice::positionMs(long long& ms) {

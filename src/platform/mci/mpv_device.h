@@ -3,6 +3,8 @@
 // stopped, rewound and asked for its position. Not thread-safe; MpvMci serialises
 // every call.
 
+#include "platform/mci/position_estimate.h"
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -60,7 +62,6 @@ class MpvDevice {
     double durationSeconds();
     long long playingPositionMs();
     void restartClock(long long fromMs);
-    void observeTimePos(double seconds, Clock::time_point when);
     int applyVolume();
 
     struct Destroy {
@@ -73,20 +74,9 @@ class MpvDevice {
     State state_ = State::Closed;
     long long pausedMs_ = 0;
     long long knownLengthMs_ = -1; // of the loaded file; -1 until libmpv reports it
-    // The position estimate. time-pos moves in steps of about 50 ms and is exact at each
-    // step, so each report gives a latest possible moment for the start of the song
-    // (when it was seen minus the position it showed); the earliest of them, the
-    // origin, makes the position run with the clock between steps. Before the first
-    // report after a start or jump the position runs on from that start.
-    Clock::time_point startTime_; // the last start or jump, to startMs_
-    long long startMs_ = 0;
-    std::optional<Clock::time_point> origin_;
-    Clock::time_point originSeen_; // when origin_ was last checked against a report
-    Clock::time_point lastReport_; // of the last report taken, or the last start
-    Clock::time_point lastLook_;   // when libmpv's event queue was last looked at
+    PositionEstimate estimate_;
+    Clock::time_point lastLook_; // when libmpv's event queue was last looked at
     std::optional<std::pair<double, Clock::time_point>> reported_; // last event's time-pos
-    double lastTimePos_ = 0;
-    long long floorMs_ = 0; // the highest answer since the last jump: never backwards
     int left_ = 1000;
     int right_ = 1000;
     std::string appliedChain_; // the audio filter libmpv runs now; "" = none

@@ -31,6 +31,12 @@ template <class Condition> bool waitFor(Condition condition, int timeoutMs = 150
     return true;
 }
 
+// Milliseconds since `start`: a played song can be no further on than that from where
+// it was started, however slowly the machine runs.
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
 mci::MpvOptions nullOutput() {
     return {{{"ao", "null"}}, 5000};
 }
@@ -139,9 +145,7 @@ TEST_F(MpvMciTest, PlayingMovesThePositionOnWithTheClock) {
     }));
     EXPECT_TRUE(forwards) << "the position ran backwards";
     // Under load playback may lag the clock, but it never runs ahead of it.
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-    EXPECT_LE(last, elapsed + 60);
+    EXPECT_LE(last, msSince(started));
 }
 
 TEST_F(MpvMciTest, StopHoldsAndSeekToStartRewinds) {
@@ -153,17 +157,19 @@ TEST_F(MpvMciTest, StopHoldsAndSeekToStartRewinds) {
     EXPECT_GE(stopped, 500);
     EXPECT_EQ(send("seek s to start"), mci::kOk);
     EXPECT_EQ(position(), 0);
+    const auto played = Clock::now();
     ASSERT_EQ(send("play s"), mci::kOk);
-    EXPECT_LT(position(), stopped) << "play after a rewind starts from the beginning";
+    EXPECT_LE(position(), msSince(played)) << "play after a rewind starts from the beginning";
     EXPECT_TRUE(waitFor([&] { return position() >= 200; }));
 }
 
 TEST_F(MpvMciTest, PlaysFromAPosition) {
     ASSERT_EQ(mci_.open("waveaudio", element("tone.wav"), "s"), mci::kOk);
+    const auto played = Clock::now();
     ASSERT_EQ(send("play s from 2000"), mci::kOk);
     const long long first = position();
     EXPECT_GE(first, 2000);
-    EXPECT_LT(first, 2400);
+    EXPECT_LE(first, 2000 + msSince(played));
     EXPECT_TRUE(waitFor([&] { return position() >= 2300; }));
     EXPECT_EQ(send("play s from 3001"), mci::kOutOfRange);
 }
@@ -175,8 +181,9 @@ TEST_F(MpvMciTest, TheEndOfTheFileStandsUntilPlayedFromAPosition) {
     ASSERT_TRUE(waitFor([&] { return position() == end; }));
     EXPECT_EQ(send("play s"), mci::kOk);
     EXPECT_EQ(position(), end) << "playing on from the end ends at once";
+    const auto played = Clock::now();
     ASSERT_EQ(send("play s from 0"), mci::kOk);
-    EXPECT_LT(position(), end);
+    EXPECT_LE(position(), msSince(played));
     EXPECT_TRUE(waitFor([&] { return position() == end; }));
     ASSERT_EQ(send("stop s"), mci::kOk);
     ASSERT_EQ(send("seek s to start"), mci::kOk);
