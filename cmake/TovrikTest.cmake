@@ -6,7 +6,9 @@
 # moves): they run on Qt's xcb platform against the display that `make test` starts,
 # one at a time, since they share the one pointer.
 # FIXTURE names a CTest fixture (a service that setup and cleanup tests start and stop)
-# that every test of the executable needs; they also take it one at a time. Values for a
+# that every test of the executable needs; they also take it one at a time, and their
+# names start with the fixture's, so that one source built against two fixtures gives
+# distinct test names (CTest would give a repeated name the other's properties). Values for a
 # test go in as DEFINITIONS: gtest_discover_tests mangles lists in an ENVIRONMENT.
 include(GoogleTest)
 function(tovrik_add_test)
@@ -17,15 +19,17 @@ function(tovrik_add_test)
         TOVRIK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         TOVRIK_BUILD_DIR="${PROJECT_BINARY_DIR}" ${T_DEFINITIONS})
     set(fixture)
+    set(prefix)
     if(T_FIXTURE)
         set(fixture FIXTURES_REQUIRED ${T_FIXTURE} RESOURCE_LOCK ${T_FIXTURE})
+        set(prefix TEST_PREFIX ${T_FIXTURE}:)
     endif()
     if(T_X11)
         target_compile_definitions(${T_NAME} PRIVATE TOVRIK_TEST_NEEDS_X=1)
         # Listed when the tests run, under the X server they need, not at build time.
-        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${prefix}
             PROPERTIES RUN_SERIAL TRUE LABELS x11 ${fixture})
     else()
-        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${fixture})
+        gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 ${prefix} PROPERTIES ${fixture})
     endif()
 endfunction()

@@ -32,7 +32,8 @@ namespace {
     X(pw_context_connect)                                                                          \
     X(pw_context_load_module)                                                                      \
     X(pw_core_disconnect)                                                                          \
-    X(pw_impl_module_destroy)
+    X(pw_impl_module_destroy)                                                                      \
+    X(pw_impl_module_add_listener)
 
 struct PipeWireLibrary {
     TOVRIK_PIPEWIRE_FUNCTIONS(TOVRIK_LIBRARY_MEMBER)
@@ -51,7 +52,7 @@ struct PipeWireLibrary {
 };
 
 // Owners of the library's handles. Cores and modules are only released with the loop
-// locked, which disconnect() and unloadModule() do before handing them to these.
+// locked, as every caller of reset() here does.
 struct ThreadLoopDestroy {
     void operator()(pw_thread_loop* l) const { PipeWireLibrary::get()->pw_thread_loop_destroy(l); }
 };
@@ -61,10 +62,42 @@ struct ContextDestroy {
 struct CoreDisconnect {
     void operator()(pw_core* c) const { PipeWireLibrary::get()->pw_core_disconnect(c); }
 };
-struct ModuleDestroy {
-    void operator()(pw_impl_module* m) const { PipeWireLibrary::get()->pw_impl_module_destroy(m); }
+
+// A module loaded into our context. The loopback module ends itself when its connection
+// breaks (the server went away); its destroy event makes us forget it then, so that it is
+// never destroyed twice.
+class LoadedModule {
+  public:
+    LoadedModule(const PipeWireLibrary& pw, pw_impl_module* module) : pw_(pw), module_(module) {
+        static const pw_impl_module_events events = [] {
+            pw_impl_module_events e{};
+            e.version = PW_VERSION_IMPL_MODULE_EVENTS;
+            e.destroy = &LoadedModule::destroyed;
+            return e;
+        }();
+        pw_.pw_impl_module_add_listener(module_, &listener_, &events, this);
+    }
+    ~LoadedModule() {
+        if (module_ != nullptr) {
+            spa_hook_remove(&listener_);
+            pw_.pw_impl_module_destroy(module_);
+        }
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+  private:
+    static void destroyed(void* data) {
+        auto* self = static_cast<LoadedModule*>(data);
+        spa_hook_remove(&self->listener_);
+        self->module_ = nullptr;
+    }
+
+    const PipeWireLibrary& pw_;
+    pw_impl_module* module_;
+    spa_hook listener_{};
 };
-using Module = std::unique_ptr<pw_impl_module, ModuleDestroy>;
+using Module = std::unique_ptr<LoadedModule>;
 
 // How long one answer of the server may take before the connection counts as broken.
 constexpr int kAnswerSeconds = 5;
@@ -184,9 +217,12 @@ class PipeWireBackend final : public RouteBackend {
     Module loadModule(const std::string& arguments) {
         if (!established_)
             return nullptr;
-        Module module(pw_.pw_context_load_module(context_.get(), "libpipewire-module-loopback",
-                                                 arguments.c_str(), nullptr));
-        if (module != nullptr && !roundTrip())
+        pw_impl_module* loaded = pw_.pw_context_load_module(
+            context_.get(), "libpipewire-module-loopback", arguments.c_str(), nullptr);
+        if (loaded == nullptr)
+            return nullptr;
+        auto module = std::make_unique<LoadedModule>(pw_, loaded);
+        if (!roundTrip())
             module.reset();
         return module;
     }

@@ -14,7 +14,9 @@
 namespace audio {
 // Names the protocol in the listing of a parameterised test.
 void PrintTo(Server protocol, std::ostream* out) {
-    *out << (protocol == Server::PipeWire ? "PipeWire" : "PulseAudio");
+    *out << (protocol == Server::PipeWire     ? "PipeWire"
+             : protocol == Server::PulseAudio ? "PulseAudio"
+                                              : "None");
 }
 } // namespace audio
 

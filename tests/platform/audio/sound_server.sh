@@ -52,7 +52,7 @@ start() {
   rm -rf "$dir"
   mkdir -p -m 700 "$dir" "$dir/runtime" "$dir/state" "$dir/config"
   export XDG_RUNTIME_DIR=$dir/runtime XDG_STATE_HOME=$dir/state XDG_CONFIG_HOME=$dir/config
-  export PULSE_SERVER=unix:$dir/runtime/pulse/native
+  export PIPEWIRE_RUNTIME_DIR=$dir/runtime PULSE_SERVER=unix:$dir/runtime/pulse/native
   case $kind in
     pipewire)
       dbus-daemon --session --fork --print-pid --address="unix:path=$dir/runtime/bus" \
@@ -63,8 +63,9 @@ start() {
       wait_socket "$dir/runtime/pipewire-0" || true
       spawn "$dir" wireplumber wireplumber
       spawn "$dir" pipewire-pulse pipewire-pulse
-      # WirePlumber's fallback output shows that it runs.
-      ready='^Default Sink: auto_null$'
+      # A default output shows that WirePlumber runs: its fallback sink, or a sink some
+      # client made in the meantime (a route rebuilt after a restart).
+      ready='^Default Sink: [[:alnum:]_]'
       ;;
     pulseaudio)
       cat >"$dir/config/default.pa" <<'PA'
