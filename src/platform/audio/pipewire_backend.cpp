@@ -1,0 +1,289 @@
+// The route through PipeWire's own library: the loopback module, loaded into a context of
+// this process, makes a sink side (`tovrik_music`, Audio/Sink) and a source side
+// (`tovrik_mic`, Audio/Source: a recorder gets no audio from an Audio/Source/Virtual one).
+// The nodes belong to our connection, so the server removes them when the process ends,
+// however it ends. A second loopback carries the sink's monitor to the default output.
+
+#include "platform/audio/route_backend.h"
+#include "platform/audio/shared_library.h"
+
+#include <cerrno>
+#include <pipewire/core.h>
+#include <pipewire/impl-module.h>
+#include <pipewire/pipewire.h>
+#include <pipewire/thread-loop.h>
+
+namespace audio {
+namespace {
+
+#define TOVRIK_PIPEWIRE_FUNCTIONS(X)                                                               \
+    X(pw_init)                                                                                     \
+    X(pw_thread_loop_new)                                                                          \
+    X(pw_thread_loop_destroy)                                                                      \
+    X(pw_thread_loop_start)                                                                        \
+    X(pw_thread_loop_stop)                                                                         \
+    X(pw_thread_loop_lock)                                                                         \
+    X(pw_thread_loop_unlock)                                                                       \
+    X(pw_thread_loop_signal)                                                                       \
+    X(pw_thread_loop_timed_wait)                                                                   \
+    X(pw_thread_loop_get_loop)                                                                     \
+    X(pw_context_new)                                                                              \
+    X(pw_context_destroy)                                                                          \
+    X(pw_context_connect)                                                                          \
+    X(pw_context_load_module)                                                                      \
+    X(pw_core_disconnect)                                                                          \
+    X(pw_impl_module_destroy)                                                                      \
+    X(pw_impl_module_add_listener)
+
+struct PipeWireLibrary {
+    TOVRIK_PIPEWIRE_FUNCTIONS(TOVRIK_LIBRARY_MEMBER)
+
+    static const PipeWireLibrary* get() {
+        static const std::optional<PipeWireLibrary> library =
+            loadLibrary<PipeWireLibrary>("libpipewire-0.3.so.0", [](void* h, PipeWireLibrary& l) {
+                bool complete = true;
+                TOVRIK_PIPEWIRE_FUNCTIONS(TOVRIK_LIBRARY_BIND)
+                if (complete)
+                    l.pw_init(nullptr, nullptr);
+                return complete;
+            });
+        return library ? &*library : nullptr;
+    }
+};
+
+// Owners of the library's handles. Cores and modules are only released with the loop
+// locked, as every caller of reset() here does.
+struct ThreadLoopDestroy {
+    void operator()(pw_thread_loop* l) const { PipeWireLibrary::get()->pw_thread_loop_destroy(l); }
+};
+struct ContextDestroy {
+    void operator()(pw_context* c) const { PipeWireLibrary::get()->pw_context_destroy(c); }
+};
+struct CoreDisconnect {
+    void operator()(pw_core* c) const { PipeWireLibrary::get()->pw_core_disconnect(c); }
+};
+
+// A module loaded into our context. The loopback module ends itself when its connection
+// breaks (the server went away); its destroy event makes us forget it then, so that it is
+// never destroyed twice.
+class LoadedModule {
+  public:
+    LoadedModule(const PipeWireLibrary& pw, pw_impl_module* module) : pw_(pw), module_(module) {
+        static const pw_impl_module_events events = [] {
+            pw_impl_module_events e{};
+            e.version = PW_VERSION_IMPL_MODULE_EVENTS;
+            e.destroy = &LoadedModule::destroyed;
+            return e;
+        }();
+        pw_.pw_impl_module_add_listener(module_, &listener_, &events, this);
+    }
+    ~LoadedModule() {
+        if (module_ != nullptr) {
+            spa_hook_remove(&listener_);
+            pw_.pw_impl_module_destroy(module_);
+        }
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+  private:
+    static void destroyed(void* data) {
+        auto* self = static_cast<LoadedModule*>(data);
+        spa_hook_remove(&self->listener_);
+        self->module_ = nullptr;
+    }
+
+    const PipeWireLibrary& pw_;
+    pw_impl_module* module_;
+    spa_hook listener_{};
+};
+using Module = std::unique_ptr<LoadedModule>;
+
+// How long one answer of the server may take before the connection counts as broken.
+constexpr int kAnswerSeconds = 5;
+
+std::string routeArguments() {
+    return std::string("{ audio.position=[ FL FR ] node.description=\"") + utf8(kSinkDescription) +
+           "\" capture.props={ node.name=" + kSinkName + " node.description=\"" +
+           utf8(kSinkDescription) +
+           "\" media.class=Audio/Sink } playback.props={ node.name=" + kSourceName +
+           " node.description=\"" + utf8(kSourceDescription) + "\" media.class=Audio/Source } }";
+}
+
+// The sink's monitor to whatever the default output is (the playback side has no target,
+// so the session manager links it to the default and moves it when the default changes).
+std::string loopbackArguments() {
+    return std::string("{ audio.position=[ FL FR ] capture.props={ node.name=tovrik_listen "
+                       "stream.capture.sink=true node.passive=true node.dont-reconnect=true "
+                       "target.object=") +
+           kSinkName + " } playback.props={ node.name=tovrik_listen_playback } }";
+}
+
+class PipeWireBackend final : public RouteBackend {
+  public:
+    explicit PipeWireBackend(const PipeWireLibrary& pw) : pw_(pw) {}
+    ~PipeWireBackend() override { disconnect(); }
+
+    Server server() const override { return Server::PipeWire; }
+    const char* outputName() const override { return "pipewire"; }
+
+    bool connect(std::function<void()> onLost) override {
+        disconnect();
+        onLost_ = std::move(onLost);
+        broken_ = false;
+        loop_.reset(pw_.pw_thread_loop_new("tovrik-route", nullptr));
+        if (loop_ == nullptr)
+            return false;
+        context_.reset(pw_.pw_context_new(pw_.pw_thread_loop_get_loop(loop_.get()), nullptr, 0));
+        if (context_ == nullptr || pw_.pw_thread_loop_start(loop_.get()) < 0) {
+            disconnect();
+            return false;
+        }
+        bool ready = false;
+        {
+            Locked locked(*this);
+            core_.reset(pw_.pw_context_connect(context_.get(), nullptr, 0));
+            if (core_ != nullptr) {
+                static const pw_core_events events = [] {
+                    pw_core_events e{};
+                    e.version = PW_VERSION_CORE_EVENTS;
+                    e.done = &PipeWireBackend::done;
+                    e.error = &PipeWireBackend::error;
+                    return e;
+                }();
+                pw_core_add_listener(core_.get(), &coreListener_, &events, this);
+                listening_ = true;
+                ready = roundTrip();
+                established_ = ready;
+            }
+        }
+        if (!ready)
+            disconnect();
+        return ready;
+    }
+
+    void disconnect() override {
+        if (loop_ != nullptr) {
+            Locked locked(*this);
+            route_.reset();
+            loopback_.reset();
+            if (listening_)
+                spa_hook_remove(&coreListener_);
+            listening_ = false;
+            established_ = false;
+            core_.reset();
+        }
+        if (loop_ != nullptr)
+            pw_.pw_thread_loop_stop(loop_.get());
+        context_.reset();
+        loop_.reset();
+    }
+
+    bool build() override {
+        Locked locked(*this);
+        route_ = loadModule(routeArguments());
+        return route_ != nullptr;
+    }
+
+    void tearDown() override {
+        Locked locked(*this);
+        loopback_.reset();
+        route_.reset();
+    }
+
+    bool setLoopback(bool on) override {
+        Locked locked(*this);
+        if (!on)
+            loopback_.reset();
+        else if (loopback_ == nullptr)
+            loopback_ = loadModule(loopbackArguments());
+        return on == (loopback_ != nullptr);
+    }
+
+  private:
+    class Locked {
+      public:
+        explicit Locked(PipeWireBackend& b) : b_(b) { b_.pw_.pw_thread_loop_lock(b_.loop_.get()); }
+        ~Locked() { b_.pw_.pw_thread_loop_unlock(b_.loop_.get()); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+      private:
+        PipeWireBackend& b_;
+    };
+
+    // Loads the loopback module with `arguments` and waits until the server has seen its
+    // nodes, so a player can target the sink as soon as this returns.
+    Module loadModule(const std::string& arguments) {
+        if (!established_)
+            return nullptr;
+        pw_impl_module* loaded = pw_.pw_context_load_module(
+            context_.get(), "libpipewire-module-loopback", arguments.c_str(), nullptr);
+        if (loaded == nullptr)
+            return nullptr;
+        auto module = std::make_unique<LoadedModule>(pw_, loaded);
+        if (!roundTrip())
+            module.reset();
+        return module;
+    }
+
+    // Under the lock: true once the server answered everything sent before.
+    bool roundTrip() {
+        pendingSync_ = pw_core_sync(core_.get(), PW_ID_CORE, 0);
+        synced_ = false;
+        while (!synced_ && !broken_) {
+            if (pw_.pw_thread_loop_timed_wait(loop_.get(), kAnswerSeconds) != 0)
+                return false;
+        }
+        return synced_;
+    }
+
+    static void done(void* data, uint32_t id, int seq) {
+        auto* self = static_cast<PipeWireBackend*>(data);
+        if (id == PW_ID_CORE && seq == self->pendingSync_) {
+            self->synced_ = true;
+            self->pw_.pw_thread_loop_signal(self->loop_.get(), false);
+        }
+    }
+
+    static void error(void* data, uint32_t id, int, int res, const char*) {
+        auto* self = static_cast<PipeWireBackend*>(data);
+        // Errors of single objects (a refused module) are answered by their own calls; a
+        // broken pipe on the core is the server going away.
+        if (id != PW_ID_CORE || res != -EPIPE)
+            return;
+        self->broken_ = true;
+        if (self->established_) {
+            self->established_ = false;
+            if (self->onLost_)
+                self->onLost_();
+        }
+        self->pw_.pw_thread_loop_signal(self->loop_.get(), false);
+    }
+
+    const PipeWireLibrary& pw_;
+    // Released in reverse: modules, core, context, then the loop they run on.
+    std::unique_ptr<pw_thread_loop, ThreadLoopDestroy> loop_;
+    std::unique_ptr<pw_context, ContextDestroy> context_;
+    std::unique_ptr<pw_core, CoreDisconnect> core_;
+    Module route_;
+    Module loopback_;
+    spa_hook coreListener_{};
+    bool listening_ = false;
+    std::function<void()> onLost_;
+    bool established_ = false;
+    bool broken_ = false;
+    bool synced_ = false;
+    int pendingSync_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<RouteBackend> makePipeWireBackend() {
+    const PipeWireLibrary* library = PipeWireLibrary::get();
+    if (library == nullptr)
+        return nullptr;
+    return std::make_unique<PipeWireBackend>(*library);
+}
+
+} // namespace audio

@@ -1,0 +1,54 @@
+#pragma once
+// The contract between the route (audio_route.cpp) and the code for one sound server.
+// A backend is used from one thread at a time; the route serialises its calls.
+
+#include "platform/audio/audio_route.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace audio {
+
+// The names the route gives its nodes. Descriptions are UTF-8, as sound servers expect,
+// whatever the program's own text encoding is.
+inline constexpr const char* kSinkName = "tovrik_music";
+inline constexpr const char* kSourceName = "tovrik_mic";
+inline constexpr const char8_t* kSinkDescription = u8"Tovrik音乐";
+inline constexpr const char8_t* kSourceDescription = u8"Tovrik麦克风";
+
+inline const char* utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+class RouteBackend {
+  public:
+    virtual ~RouteBackend() = default;
+
+    virtual Server server() const = 0;
+    // Connects to the server; true once it answered. `onLost` is called on the library's
+    // thread when an established connection breaks; it must only hand the news on.
+    virtual bool connect(std::function<void()> onLost) = 0;
+    // Closes the connection; whatever was built goes with it where the server allows.
+    virtual void disconnect() = 0;
+
+    // Removes what a killed earlier run left behind, then builds sink and source. False
+    // if anything failed; what was built is taken down again.
+    virtual bool build() = 0;
+    virtual void tearDown() = 0;
+    // Adds or removes the loopback to the default output of a built route.
+    virtual bool setLoopback(bool on) = 0;
+
+    // libmpv's output name for this server ("pipewire" or "pulse").
+    virtual const char* outputName() const = 0;
+};
+
+} // namespace audio
+
+namespace audio {
+
+// The backends, each nullptr when its client library is missing on this machine.
+std::unique_ptr<RouteBackend> makePipeWireBackend();
+std::unique_ptr<RouteBackend> makePulseBackend();
+
+} // namespace audio

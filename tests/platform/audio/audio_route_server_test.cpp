@@ -1,0 +1,200 @@
+// The voice route against the real sound server that this test's CTest fixture started
+// (TOVRIK_SOUND_SERVER: PipeWire with its PulseAudio service, or PulseAudio), through
+// every protocol that server speaks. Audio goes through for real: a 440 Hz tone played
+// into the sink is recorded from the microphone and from the default output's monitor.
+
+#include "platform/audio/audio_route.h"
+#include "platform/audio/sound_tools.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace audio {
+// Names the protocol in the listing of a parameterised test.
+void PrintTo(Server protocol, std::ostream* out) {
+    *out << (protocol == Server::PipeWire     ? "PipeWire"
+             : protocol == Server::PulseAudio ? "PulseAudio"
+                                              : "None");
+}
+} // namespace audio
+
+namespace {
+
+using audio::Server;
+
+const std::string kServerDir = TOVRIK_SOUND_SERVER_DIR;
+const bool kPipeWire = std::string(TOVRIK_SOUND_SERVER) == "pipewire";
+
+const char* protocolName(Server protocol) {
+    return protocol == Server::PipeWire ? "pipewire" : "pulseaudio";
+}
+
+class AudioRouteOnServer : public testing::TestWithParam<Server> {
+  protected:
+    static void SetUpTestSuite() {
+        sound::useServer(kServerDir);
+        songs_ = new QTemporaryDir;
+        ASSERT_TRUE(makeTone(QString::fromStdString(tone()), 60,
+                             {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
+    }
+    static void TearDownTestSuite() { delete songs_; }
+
+    void SetUp() override {
+        route_ = audio::openAudioRoute(GetParam());
+        ASSERT_EQ(route_->server(), GetParam());
+    }
+
+    static std::string tone() { return songs_->path().toStdString() + "/tone.wav"; }
+    std::string recording(const char* name) const {
+        return songs_->path().toStdString() + "/" + name + ".wav";
+    }
+
+    // Plays the tone into the route's sink until the test ends.
+    static std::unique_ptr<sound::Child> playIntoSink() {
+        return std::make_unique<sound::Child>(
+            std::vector<std::string>{"paplay", "-d", "tovrik_music", tone()});
+    }
+
+    // Records `device` while the tone plays: 1.5 s of what reached it, measured in
+    // quarter seconds (empty if recording or measuring failed). The recording is longer:
+    // PulseAudio's loopback starts to carry sound about 0.9 s after its source does.
+    std::vector<sound::Measure> hear(const std::string& device, sound::From from) {
+        const std::string path = recording(device.c_str());
+        if (!sound::record(device, path, 3.5))
+            return {};
+        return sound::measureWindows(path, from, 1.5);
+    }
+
+    // How many of the six windows may stutter. PipeWire's PulseAudio service stutters
+    // about every two seconds on these headless null sinks (a window then reads 445-465
+    // Hz), in the remapped source and in its loopback alike; PulseAudio and PipeWire's
+    // own loopback do not.
+    int stutters() const { return kPipeWire && GetParam() == Server::PulseAudio ? 2 : 0; }
+
+    // How many windows hold the tone: 440 ± 2 Hz at a real level.
+    static int holdingTone(const std::vector<sound::Measure>& windows) {
+        int count = 0;
+        for (const sound::Measure& m : windows)
+            count += std::abs(m.frequency - 440) <= 2 && m.rms > 0.03 ? 1 : 0;
+        return count;
+    }
+    static double loudest(const std::vector<sound::Measure>& windows) {
+        double rms = 0;
+        for (const sound::Measure& m : windows)
+            rms = std::max(rms, m.rms);
+        return rms;
+    }
+
+    static QTemporaryDir* songs_;
+    std::unique_ptr<audio::AudioRoute> route_;
+};
+
+QTemporaryDir* AudioRouteOnServer::songs_ = nullptr;
+
+TEST(AudioRouteServer, OpensTheServersOwnProtocolFirst) {
+    sound::useServer(kServerDir);
+    auto route = audio::openAudioRoute();
+    EXPECT_EQ(route->server(), kPipeWire ? Server::PipeWire : Server::PulseAudio);
+    EXPECT_EQ(route->unavailableReason(), "");
+    EXPECT_EQ(route->playbackDevice(), kPipeWire ? "pipewire/tovrik_music" : "pulse/tovrik_music");
+    EXPECT_FALSE(route->active());
+}
+
+TEST_P(AudioRouteOnServer, MicrophoneCarriesWhatIsPlayedIntoTheSink) {
+    const std::string defaultBefore = sound::defaultSource();
+    ASSERT_TRUE(route_->create(false)) << route_->lastError();
+    EXPECT_TRUE(route_->active());
+    ASSERT_TRUE(QTest::qWaitFor([] { return sound::hasDevice("sources", "tovrik_mic"); }, 5000));
+    EXPECT_EQ(sound::defaultSource(), defaultBefore);
+
+    auto player = playIntoSink();
+    const auto heard = hear("tovrik_mic", sound::From::FirstSound);
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_GE(holdingTone(heard), 6 - stutters())
+        << "first window: " << heard[0].frequency << " Hz";
+}
+
+TEST_P(AudioRouteOnServer, SpeakersGetTheMusicOnlyWhileSwitchedOn) {
+    ASSERT_TRUE(route_->create(true)) << route_->lastError();
+    auto player = playIntoSink();
+    // Switched live, with the route up and the tone playing; back and forth.
+    for (const bool speakers : {true, false, true, false}) {
+        SCOPED_TRACE(speakers ? "speakers on" : "speakers off");
+        ASSERT_TRUE(route_->setAlsoToSpeakers(speakers)) << route_->lastError();
+        const auto heard =
+            hear("speakers.monitor", speakers ? sound::From::FirstSound : sound::From::Settled);
+        ASSERT_EQ(heard.size(), 6u);
+        if (speakers) {
+            EXPECT_GE(holdingTone(heard), 6 - stutters());
+        } else {
+            EXPECT_LT(loudest(heard), 0.001);
+        }
+    }
+}
+
+TEST_P(AudioRouteOnServer, RemovedRouteLeavesNoDevice) {
+    ASSERT_TRUE(route_->create(true)) << route_->lastError();
+    ASSERT_TRUE(QTest::qWaitFor([] { return sound::hasDevice("sources", "tovrik_mic"); }, 5000));
+    route_->remove();
+    EXPECT_FALSE(route_->active());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            return !sound::hasDevice("sources", "tovrik_mic") &&
+                   sound::sinksNamed("tovrik_music") == 0;
+        },
+        5000));
+    // The speakers' own output is the only sink left that plays anything.
+    EXPECT_TRUE(sound::hasDevice("sinks", "speakers"));
+}
+
+TEST_P(AudioRouteOnServer, KilledRunLeavesNoSecondSink) {
+    {
+        sound::Child holder({TOVRIK_ROUTE_HOLDER, protocolName(GetParam())});
+        ASSERT_TRUE(holder.started());
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return sound::hasDevice("sources", "tovrik_mic"); }, 5000));
+        holder.stop(SIGKILL);
+    }
+    if (GetParam() == Server::PipeWire) {
+        // The nodes lived in the killed process: the server drops them with it.
+        EXPECT_TRUE(QTest::qWaitFor([] { return sound::sinksNamed("tovrik_music") == 0; }, 5000));
+    } else {
+        // The server keeps a module after its client died.
+        EXPECT_EQ(sound::sinksNamed("tovrik_music"), 1);
+    }
+    ASSERT_TRUE(route_->create(true)) << route_->lastError();
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::sinksNamed("tovrik_music") == 1; }, 5000))
+        << sound::sinksNamed("tovrik_music") << " sinks";
+    EXPECT_TRUE(sound::hasDevice("sinks", "tovrik_music"));
+    route_->remove();
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::sinksNamed("tovrik_music") == 0; }, 5000));
+}
+
+TEST_P(AudioRouteOnServer, SecondRouteIsRefusedWhileTheFirstIsUp) {
+    ASSERT_TRUE(route_->create(false)) << route_->lastError();
+    auto second = audio::openAudioRoute(GetParam());
+    EXPECT_FALSE(second->create(false));
+    EXPECT_EQ(second->lastError(), "另一个Tovrik正在使用虚拟麦克风");
+    EXPECT_FALSE(second->active());
+    EXPECT_TRUE(route_->active());
+    EXPECT_EQ(sound::sinksNamed("tovrik_music"), 1);
+    // Once the first is gone, the second may build it.
+    route_->remove();
+    EXPECT_TRUE(second->create(false)) << second->lastError();
+}
+
+// PipeWire speaks both protocols; PulseAudio only its own.
+std::vector<Server> protocols() {
+    if (kPipeWire)
+        return {Server::PipeWire, Server::PulseAudio};
+    return {Server::PulseAudio};
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, AudioRouteOnServer, testing::ValuesIn(protocols()),
+                         [](const testing::TestParamInfo<Server>& info) {
+                             return std::string(protocolName(info.param));
+                         });
+
+} // namespace
