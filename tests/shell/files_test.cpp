@@ -334,8 +334,7 @@ TEST_F(FileOps, NamesThatAreNotUtf8ReachTheirFiles) {
         EXPECT_TRUE(PathExists(path));
         EXPECT_EQ(ToText(ReadWholeFile(path)), c.what);
         const Text folder = path.substr(0, path.rfind('/'));
-        EXPECT_EQ(ListFiles(folder, "*" + TextRight(c.text, 4)),
-                  Array<Text>{displayNameOf(c.text)});
+        EXPECT_EQ(ListFiles(folder, "*"), Array<Text>{displayNameOf(c.text)});
         fs::remove_all(fs::path(disk));
         fs::remove_all(dir_ + "/" + c.disk.substr(0, c.disk.find('/')));
     }

@@ -16,6 +16,7 @@ class StrictConverter {
     ~StrictConverter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd_);
+        cd_ = reinterpret_cast<iconv_t>(-1); // a use after the thread's end converts nothing
     }
     StrictConverter(const StrictConverter&) = delete;
     StrictConverter& operator=(const StrictConverter&) = delete;
@@ -35,8 +36,10 @@ class StrictConverter {
             used = static_cast<std::size_t>(outPtr - out.data());
             if (rc != static_cast<std::size_t>(-1))
                 continue;
-            if (errno != E2BIG)
-                return std::nullopt; // EILSEQ or EINVAL: not this encoding
+            // EILSEQ or EINVAL: not this encoding. No character grows beyond four times
+            // its bytes, so a buffer that large and still too small means a fault.
+            if (errno != E2BIG || out.size() > input.size() * 8 + 64)
+                return std::nullopt;
             out.resize(out.size() * 2);
         }
         out.resize(used);
