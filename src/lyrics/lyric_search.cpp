@@ -4,10 +4,10 @@
 #include "lyrics/lyric_file.h"
 #include "player/media_player.h"
 #include "player/playlist.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/runtime.h"
+#include "text/files.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,9 +6,9 @@
 #include "player/transport.h"
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "text/files.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include "player/media_player.h"
 #include "shell/dialogs.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "text/files.h"
+#include "text/numbers.h"
 
 namespace {
 

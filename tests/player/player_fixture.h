@@ -8,11 +8,11 @@
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/transport.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
+#include "text/files.h"
 
 #include <QTemporaryDir>
 #include <fstream>
