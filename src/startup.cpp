@@ -56,10 +56,11 @@ void startProgram() {
 
     registerShellHandlers();
     registerAppearanceHandlers();
-    registerPlayerHandlers();
+    player::registerHandlers();
     registerLyricsHandlers();
+    // The lyrics window follows the player's songs.
+    player::subscribe(lyricsPlayerListener());
     registerAutomationHandlers();
-    setLyricSearchStarter(startLyricSearch);
     bindEvent(FormId::Main, {}, Event::Created, [](const EventArgs&) { mainWindowCreated(); });
 
     LoadForm(FormId::Main, nullptr, false);
