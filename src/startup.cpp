@@ -33,7 +33,7 @@ void mainWindowCreated() {
     if (!args.empty()) {
         for (const Text& arg : args)
             addDroppedFile(arg);
-        playSong(g_songPaths.count());
+        playSong(player::playlist().count());
     }
     attachBuiltInSkin();
 }
@@ -43,6 +43,7 @@ void cleanUp() {
     waitForListSaved();
     g_skinEngine.destroy();
     clearLyricTimeline();
+    player::resetState();
     resetShellGlobals();
 }
 
@@ -50,6 +51,7 @@ void cleanUp() {
 
 void startProgram() {
     installChineseTranslations();
+    player::resetState();
     resetShellGlobals();
     setCleanup(cleanUp);
     loadSkinEngine();

@@ -3,7 +3,6 @@
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_file.h"
 #include "player/player.h"
-#include "player/playlist.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/runtime.h"
@@ -21,7 +20,6 @@ unsigned searchGeneration = 0;
 std::atomic<int> searchesRunning{0};
 
 const int kLyricTimerMs = 10;
-const Text kNoLink = " ";
 
 // Finished searches leave their results here, keyed by generation, and the
 // user-interface thread collects them. The lock hands each result over explicitly
@@ -117,11 +115,10 @@ void showSearchResult(LyricSearchResult result) {
 LyricSearchRequest lyricSearchSnapshot() {
     LyricSearchRequest request;
     request.folder = g_lyricFolder;
-    int song = g_currentSong;
-    if (song >= 1 && song <= g_lyricLinks.count() && song <= g_songPaths.count()) {
+    if (const std::optional<player::SongRef> song = player::currentSong()) {
         request.validSong = true;
-        request.songPath = g_songPaths[song];
-        request.link = g_lyricLinks[song];
+        request.songPath = song->path;
+        request.link = song->lyricLink;
     }
     return request;
 }
@@ -129,9 +126,7 @@ LyricSearchRequest lyricSearchSnapshot() {
 Text findLyricFile(const LyricSearchRequest& request) {
     if (!request.validSong)
         return {};
-    // " " is the playlist's mark for "no link"; on Linux a file of that name could
-    // stand in the current folder, and it must not be taken for the song's lyrics.
-    if (request.link != kNoLink && PathExists(request.link))
+    if (!request.link.empty() && PathExists(request.link))
         return request.link;
     Text found = existingLyricPath(withLrcExtension(request.songPath));
     if (found.empty())
@@ -195,11 +190,11 @@ void linkLyricFile() {
         window->通用对话框1 = dialog;
     if (!chosen)
         return;
-    if (g_currentSong < 1 || g_currentSong > g_lyricLinks.count())
+    const std::optional<player::SongRef> song = player::currentSong();
+    if (!song)
         return;
     Text path = dialog.fileName;
-    g_lyricLinks[g_currentSong] = path;
-    saveList();
+    player::linkLyricFile(song->index, path);
     // The user's choice wins over a search still running for this song.
     ++searchGeneration;
     LyricSearchResult result;

@@ -4,7 +4,7 @@
 // that yields nothing to show leaves the not-found state, as no file does.
 //
 // A search started for a song switch runs on a thread of its own. It works on a snapshot
-// of the playlist globals taken on the user-interface thread, reads and parses aside, and
+// of the current playlist entry taken on the user-interface thread, reads and parses aside, and
 // hands its result back to the user-interface thread, which publishes the timeline and
 // writes the window. Every search has a generation number; only the newest one's result
 // is applied, so a slow search for an earlier song never overwrites a later song's lyrics.
@@ -18,7 +18,7 @@
 struct LyricSearchRequest {
     bool validSong = false; // the current song has a playlist entry
     Text songPath;
-    Text link;   // linked lyric file, " " when none
+    Text link;   // linked lyric file, empty when none
     Text folder; // lyrics folder, with its trailing "/"
 };
 

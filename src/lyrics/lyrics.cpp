@@ -31,7 +31,7 @@ void lyricsWindowCreated() {
     for (int i = 7; i <= 11; ++i)
         below.add(window->透明标签[i]);
     setupLyricLabels(g_lyricColour, g_highlightColour, above, window->透明标签[6], below);
-    if (g_currentSong > 0)
+    if (player::currentIndex() > 0)
         searchLyrics();
 }
 

@@ -128,7 +128,7 @@ ListFileResult parseListFile(const Bytes& bytes, Array<Text>& paths, Array<Text>
             return;
         paths.add(path.find(marker) == std::string_view::npos ? Text(path)
                                                               : adjustColons(path, -1));
-        links.add(at == std::string_view::npos ? Text(" ")
+        links.add(at == std::string_view::npos ? Text(kNoLyricLink)
                                                : Text(line.substr(at + separator.size())));
     });
     return ListFileResult::Read;

@@ -1,7 +1,7 @@
 #pragma once
 // The list file that keeps the playlist between runs: GBK text, lines joined by CR LF,
 // no line break after the last line. Line 1 is the header, then one line per song:
-// path, "*歌词:", linked lyric file (" " when none).
+// path, "*歌词:", linked lyric file (kNoLyricLink when none).
 //
 // A song path may itself hold the separator. Written, every "*歌词" that is followed by
 // full-width colons "：" and a colon ":" gets one full-width colon more, so a written path
@@ -11,6 +11,12 @@
 // separator and needs no such care.
 
 #include "text/text.h"
+
+#include <string_view>
+
+// The list file's mark for "no linked lyric file". Other subsystems never see it:
+// player::SongRef::lyricLink is empty instead.
+inline constexpr std::string_view kNoLyricLink = " ";
 
 extern const char* const kListFileHeader;
 // The longest line read: a path and a link, each as long as a path can be, and the

@@ -5,6 +5,8 @@
 
 #include "text/text.h"
 
+#include <optional>
+
 namespace player {
 
 enum class PlayState { Stopped, Playing };
@@ -25,14 +27,30 @@ class PlayerListener {
 void subscribe(PlayerListener& listener);
 void unsubscribe(PlayerListener& listener);
 
+// A copy of the current playlist entry.
+struct SongRef {
+    int index = 0;
+    Text path;
+    Text lyricLink; // empty when the song has no linked lyric file
+};
+// Empty when no entry is current.
+std::optional<SongRef> currentSong();
+// 1-based index of the current entry, 0 = none; after deletions it can point past the
+// end until the next song starts.
+int currentIndex();
+
 int positionMs();    // of the open song, -1 when the engine cannot say
 int lengthSeconds(); // of the song started last, 0 before the first
 
 // The 播放 and 暂停 actions: play from where the song stands; stop and rewind.
 void play();
 void stop();
+// Links `path` to entry `index` and saves the list; false when there is no such entry.
+bool linkLyricFile(int index, const Text& path);
 
 // Binds every handler of the main window's player side (start-up, tests).
 void registerHandlers();
+// Back to no playlist, no current song, no length (start-up, clean-up, tests).
+void resetState();
 
 } // namespace player

@@ -7,7 +7,6 @@
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "text/files.h"
 
 namespace {
@@ -70,13 +69,43 @@ Text refusal(ReadError read, int code, ListFileResult parsed) {
 
 } // namespace
 
+namespace player {
+
+Playlist& playlist() {
+    static Playlist songs;
+    return songs;
+}
+
+int currentIndex() {
+    return playlist().current();
+}
+
+std::optional<SongRef> currentSong() {
+    const int index = playlist().current();
+    if (index < 1 || index > playlist().count())
+        return std::nullopt;
+    // The mark is no file name: a file named " " in the current folder must not be
+    // taken for the song's lyrics.
+    const Text& link = playlist().lyricLink(index);
+    return SongRef{index, playlist().path(index), link == kNoLyricLink ? Text() : link};
+}
+
+bool linkLyricFile(int index, const Text& path) {
+    if (index < 1 || index > playlist().count())
+        return false;
+    playlist().setLyricLink(index, path);
+    saveList();
+    return true;
+}
+
+} // namespace player
+
 Text listFilePath() {
     return ProgramDirectory() + "/" + "Tovrik播放列表";
 }
 
 void addSong(const Text& path, const Text& link, bool keepLink) {
-    g_songPaths.add(path);
-    g_lyricLinks.add(keepLink ? link : Text(" "));
+    player::playlist().add(path, keepLink ? link : Text(kNoLyricLink));
     ListAdd(playlistBox(), displayName(path));
 }
 
@@ -93,7 +122,8 @@ void saveList() {
         }
         pendingBackup.clear();
     }
-    listWriter().write(listFilePath(), formatListFile(g_songPaths, g_lyricLinks));
+    listWriter().write(listFilePath(),
+                       formatListFile(player::playlist().paths(), player::playlist().links()));
 }
 
 void waitForListSaved() {
@@ -122,10 +152,9 @@ void loadList() {
                     MB_OK | MB_EXCLAMATION, "错误！");
         return;
     }
-    g_songPaths = std::move(paths);
-    g_lyricLinks = std::move(links);
+    player::playlist().replace(std::move(paths), std::move(links));
     Array<Text> names;
-    for (const Text& path : g_songPaths)
+    for (const Text& path : player::playlist().paths())
         names.add(displayName(path));
     ListSetRows(playlistBox(), names);
 }
@@ -136,7 +165,7 @@ void addDroppedFile(const Text& text) {
         return;
     addSong(AbsolutePath(text), {}, false);
     saveList();
-    playSong(g_songPaths.count());
+    playSong(player::playlist().count());
 }
 
 void addFiles() {
@@ -157,7 +186,7 @@ void addFolder() {
         folder += "/";
     const Array<Text> names = ListFiles(folder, "*.mp3");
     for (const Text& name : names)
-        addSong(folder + name, " ", true);
+        addSong(folder + name, Text(kNoLyricLink), true);
     if (names.empty()) {
         ShowMessage("没有找到MP3文件！");
         return;
@@ -171,12 +200,11 @@ void deleteSelectedSong() {
     if (row < 0)
         return;
     const int deleted = row + 1;
-    const SongDeletion deletion = afterDeletingSong(deleted, g_currentSong);
+    const SongDeletion deletion = afterDeletingSong(deleted, player::playlist().current());
     if (deletion.stopPlayback)
         player::stop();
-    g_currentSong = deletion.currentSong;
-    g_songPaths.remove(deleted);
-    g_lyricLinks.remove(deleted);
+    player::playlist().setCurrent(deletion.currentSong);
+    player::playlist().remove(deleted);
     ListDelete(playlistBox(), row);
     saveList();
 }
@@ -190,7 +218,6 @@ void deleteAllSongs() {
         return;
     player::stop();
     ListClear(playlistBox());
-    g_lyricLinks.clear();
-    g_songPaths.clear();
+    player::playlist().clear();
     saveList();
 }

@@ -2,47 +2,50 @@
 
 #include "player/announce.h"
 #include "player/media_player.h"
+#include "player/playlist.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "text/files.h"
 #include "text/numbers.h"
 
 namespace {
 
 int songLength = 0; // whole seconds of the song started last
+// True while the program itself moves the seek bar: its change handler then ignores
+// the change.
+bool programMovesSeekBar = false;
 
 } // namespace
 
 void moveSeekBar(int seconds) {
-    g_progressUpdating = 1;
+    programMovesSeekBar = true;
     mainForm().歌曲进度条->setValue(seconds);
-    g_progressUpdating = 0;
+    programMovesSeekBar = false;
 }
 
 void playSong(int index) {
-    if (index < 1 || index > g_songPaths.count())
+    if (index < 1 || index > player::playlist().count())
         return;
     MainForm& form = mainForm();
     const int volume = form.音量大小->value();
-    if (!PathExists(g_songPaths[index])) {
+    if (!PathExists(player::playlist().path(index))) {
         ShowMessage("歌曲文件已经不存在！");
         return;
     }
     MediaPlayer& engine = mediaPlayer();
-    engine.open(g_songPaths[index]);
+    engine.open(player::playlist().path(index));
     const bool playing = engine.play(-1);
     form.时钟1->setInterval(500);
     engine.setVolume(volume, volume);
     moveSeekBar(0);
-    g_currentSong = index;
+    player::playlist().setCurrent(index);
     form.列表框1->setSelection(index - 1);
     setCaption(form.歌曲名标签, ListItemText(form.列表框1, index - 1));
     form.setTitle("Tovrik自动喊话 - " + caption(form.歌曲名标签) + " ");
     songLength = engine.lengthSeconds();
     form.歌曲进度条->setMaximum(songLength);
     setCaption(form.总时间标签, timeText(songLength));
-    player::announceSongStarted(index, g_songPaths[index]);
+    player::announceSongStarted(index, player::playlist().path(index));
     if (playing)
         player::announceState(player::PlayState::Playing);
 }
@@ -65,12 +68,12 @@ void songEnded() {
     form.时钟1->setInterval(0);
     form.setTitle("Kelvo喊话助手");
     player::announceSongEnded();
-    const SongEnd end =
-        songAfterEnd(checkedPlayMode(), g_currentSong, g_songPaths.count(), [](int low, int high) {
-            SeedRandom();
-            return RandomNumber(low, high);
-        });
-    g_currentSong = end.currentSong;
+    const SongEnd end = songAfterEnd(checkedPlayMode(), player::playlist().current(),
+                                     player::playlist().count(), [](int low, int high) {
+                                         SeedRandom();
+                                         return RandomNumber(low, high);
+                                     });
+    player::playlist().setCurrent(end.currentSong);
     if (end.next > 0)
         playSong(end.next);
 }
@@ -95,14 +98,21 @@ void stop() {
         announceState(PlayState::Stopped);
 }
 
+void resetState() {
+    playlist().clear();
+    playlist().setCurrent(0);
+    songLength = 0;
+    programMovesSeekBar = false;
+}
+
 } // namespace player
 
 void previousClicked() {
-    playSong(g_currentSong - 1);
+    playSong(player::playlist().current() - 1);
 }
 
 void nextClicked() {
-    playSong(g_currentSong + 1);
+    playSong(player::playlist().current() + 1);
 }
 
 void playlistActivated() {
@@ -110,7 +120,7 @@ void playlistActivated() {
 }
 
 void seekBarMoved() {
-    if (g_progressUpdating == 1 || g_currentSong <= 0)
+    if (programMovesSeekBar || player::playlist().current() <= 0)
         return;
     MainForm& form = mainForm();
     if (mediaPlayer().play(form.歌曲进度条->value() * 1000))

@@ -1,9 +1,5 @@
 #include "shell/globals.h"
 
-int g_currentSong = 0;
-Array<Text> g_songPaths;
-int g_progressUpdating = 0;
-Array<Text> g_lyricLinks;
 Text g_lyricFolder;
 Array<LabelRef> g_labelsAbove;
 Array<LabelRef> g_labelsBelow;
@@ -16,10 +12,6 @@ int g_dockOffsetX = 0;
 int g_dockOffsetY = 0;
 
 void resetShellGlobals() {
-    g_currentSong = 0;
-    g_songPaths.clear();
-    g_progressUpdating = 0;
-    g_lyricLinks.clear();
     g_lyricFolder.clear();
     g_labelsAbove.clear();
     g_labelsBelow.clear();

@@ -1,8 +1,8 @@
 #pragma once
 // The process-wide state that the handlers share. Created at start-up, released by the
 // clean-up routine at the end. Globals whose type belongs to a subsystem live there:
-// the skin engine (appearance/skin_engine.h), the media player (player/player.h) and
-// the lyric timeline (lyrics/timeline.h).
+// the skin engine (appearance/skin_engine.h), the media player and the playlist
+// (player/) and the lyric timeline (lyrics/timeline.h).
 
 #include "shell/controls.h"
 #include "text/text.h"
@@ -12,10 +12,6 @@
 // Names one label of the lyrics window; empty once that window has closed.
 using LabelRef = QPointer<TransparentLabel>;
 
-extern int g_currentSong;             // 1-based index of the loaded or playing song; 0 = none
-extern Array<Text> g_songPaths;       // full path of each playlist entry
-extern int g_progressUpdating;        // 1 while the program itself moves the seek bar
-extern Array<Text> g_lyricLinks;      // parallel to g_songPaths: linked lyric file, or " "
 extern Text g_lyricFolder;            // lyrics folder, stored with a trailing "/"
 extern Array<LabelRef> g_labelsAbove; // labels above the current line, nearest first
 extern Array<LabelRef> g_labelsBelow; // labels below the current line, nearest first

@@ -3,6 +3,7 @@
 
 #include "platform/mci/tone.h"
 #include "player/list_file.h"
+#include "player/playlist.h"
 #include "player/transport.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
@@ -86,9 +87,9 @@ TEST_F(StartupTest, AFirstRunInAnEmptyFolderOpensBothWindowsWithTheDefaults) {
     EXPECT_TRUE(main.backgroundPicture().empty()) << "no skin picture: the form's own background";
     EXPECT_EQ(g_lyricColour, 0);
     EXPECT_EQ(g_highlightColour, 0xFFFFFF);
-    EXPECT_EQ(g_songPaths.count(), 0);
+    EXPECT_EQ(player::playlist().count(), 0);
     EXPECT_EQ(ListCount(main.列表框1), 0);
-    EXPECT_EQ(g_currentSong, 0);
+    EXPECT_EQ(player::playlist().current(), 0);
     EXPECT_TRUE(dialogs_.double_.messages.empty()) << "start-up reports nothing";
     EXPECT_TRUE(folderEntries().isEmpty()) << "nothing is written until something changes";
 }
@@ -97,10 +98,10 @@ TEST_F(StartupTest, CommandLineSongsAreAddedInOrderAndTheLastPlays) {
     const std::string a = song("a.mp3");
     const std::string b = song("歌曲 b.MP3");
     start({a, "notes.txt", b});
-    ASSERT_EQ(g_songPaths.count(), 2);
-    EXPECT_EQ(fsPath(g_songPaths[1]), a);
-    EXPECT_EQ(fsPath(g_songPaths[2]), b);
-    EXPECT_EQ(g_currentSong, 2);
+    ASSERT_EQ(player::playlist().count(), 2);
+    EXPECT_EQ(fsPath(player::playlist().path(1)), a);
+    EXPECT_EQ(fsPath(player::playlist().path(2)), b);
+    EXPECT_EQ(player::playlist().current(), 2);
     EXPECT_EQ(mainForm().列表框1->selection(), 1);
     EXPECT_TRUE(FileExists(folder_ + "/Tovrik播放列表")) << "the added songs are saved";
     EXPECT_TRUE(dialogs_.double_.messages.empty());
@@ -120,8 +121,8 @@ TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
             ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
         }
         start({"readme.txt", "song.wav"});
-        EXPECT_EQ(g_songPaths.count(), c.listed ? 1 : 0);
-        EXPECT_EQ(g_currentSong, c.current);
+        EXPECT_EQ(player::playlist().count(), c.listed ? 1 : 0);
+        EXPECT_EQ(player::playlist().current(), c.current);
         EXPECT_TRUE(dialogs_.double_.messages.empty());
         end();
     }
@@ -153,12 +154,12 @@ TEST_F(StartupTest, SongsOfEveryKindOfNamePlayAfterARestart) {
         QDir::setCurrent(dir_.path());
         start({c.arg});
         QDir::setCurrent(elsewhere);
-        ASSERT_EQ(g_songPaths.count(), 1);
-        EXPECT_EQ(g_songPaths[1][0], '/') << "stored absolute";
+        ASSERT_EQ(player::playlist().count(), 1);
+        EXPECT_EQ(player::playlist().path(1)[0], '/') << "stored absolute";
         end();
 
         start(); // from another folder
-        ASSERT_EQ(g_songPaths.count(), 1);
+        ASSERT_EQ(player::playlist().count(), 1);
         EXPECT_EQ(ListItemText(mainForm().列表框1, 0), c.shown);
         playSong(1);
         EXPECT_TRUE(dialogs_.double_.messages.empty()) << "no \"歌曲文件已经不存在！\"";
@@ -197,7 +198,7 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsOnceAndTakesTheLyricsWindowAlong) {
     EXPECT_EQ(terminations_, 1);
     EXPECT_FALSE(FormExists(FormId::Main));
     EXPECT_FALSE(FormExists(FormId::Lyrics));
-    EXPECT_EQ(g_songPaths.count(), 0) << "the clean-up released the globals";
+    EXPECT_EQ(player::playlist().count(), 0) << "the clean-up released the globals";
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(LyricLookTest, PlainLyricsStandStillWithoutHighlight) {
         plain += "line " + ToText(i) + "\r\n";
     write("a.lrc", plain);
     addSong(pathOf("a.mp3"));
-    g_currentSong = 1;
+    player::playlist().setCurrent(1);
     searchLyrics();
     LyricsForm& window = *lyricsForm();
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
@@ -179,14 +179,14 @@ TEST_F(LyricLookTest, FileThatYieldsNothingShowsNotFound) {
         addSong(pathOf(Text(song) + ".mp3"));
     LyricsForm& window = *lyricsForm();
     for (int song = 2; song <= 5; ++song) {
-        SCOPED_TRACE(g_songPaths[song]);
-        g_currentSong = 1;
+        SCOPED_TRACE(player::playlist().path(song));
+        player::playlist().setCurrent(1);
         startLyricSearch();
         ASSERT_TRUE(waitForSearches());
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.时钟1->interval() == 10; }, 10000));
         ASSERT_EQ(line(7), "第一首的歌词");
 
-        g_currentSong = song;
+        player::playlist().setCurrent(song);
         startLyricSearch();
         EXPECT_TRUE(waitForSearches());
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.没有找到->isVisibleTo(&window); }, 10000));
@@ -204,7 +204,7 @@ TEST_F(LyricLookTest, EveryEncodingLooksTheSame) {
         u"[ti:晴天]\r\n[00:00.00]故事的小黄花\r\n[00:00.00]作词/作曲：周杰伦 · é"
         u"\r\n[00:05.00]从出生那年就飘着\r\n";
     addSong(pathOf("a.mp3"));
-    g_currentSong = 1;
+    player::playlist().setCurrent(1);
     QImage first;
     for (auto [form, formName] : kStoredForms) {
         SCOPED_TRACE(formName);

@@ -64,13 +64,13 @@ TEST_F(LyricsWindowTest, RapidSongSwitchesEndOnTheLastSong) {
     LyricsForm& window = *lyricsForm();
     window.时钟1->setInterval(10);
     for (int i = 0; i < kSwitches; ++i) {
-        g_currentSong = 1 + i % kSongs;
+        player::playlist().setCurrent(1 + i % kSongs);
         startLyricSearch();
         // Let results, posted writes and timer ticks interleave with the switches.
         if (i % 7 == 0)
             QCoreApplication::processEvents();
     }
-    ASSERT_EQ(g_currentSong, kSongs);
+    ASSERT_EQ(player::playlist().current(), kSongs);
     EXPECT_TRUE(waitForSearches());
     ASSERT_TRUE(QTest::qWaitFor([&] { return reads.load() > 1000; }, 30000));
     stop = true;

@@ -194,14 +194,13 @@ TEST_F(LyricsWindowTest, SearchOrder) {
             QFile::remove(toQt(pathOf(old)));
         for (const Text& f : c.files)
             write(f, "[00:01]x");
-        g_songPaths.clear();
-        g_lyricLinks.clear();
+        player::playlist().clear();
         addSong(song, c.link == " " ? c.link : pathOf(c.link));
-        g_currentSong = 1;
+        player::playlist().setCurrent(1);
         EXPECT_EQ(findLyricFile(lyricSearchSnapshot()),
                   c.expected.empty() ? "" : pathOf(c.expected));
     }
-    g_currentSong = 2;
+    player::playlist().setCurrent(2);
     EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), "") << "no such playlist entry";
 }
 
@@ -213,7 +212,7 @@ TEST_F(LyricsWindowTest, BlankLinkIsNoLinkEvenWhereAFileHasThatName) {
     write("歌词/a.lrc", "[00:01]x");
     g_lyricFolder = pathOf("歌词/");
     addSong(pathOf("songs/a.mp3"));
-    g_currentSong = 1;
+    player::playlist().setCurrent(1);
     EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), pathOf("歌词/a.lrc"));
     QDir::setCurrent(before);
 }
@@ -224,7 +223,7 @@ TEST_F(LyricsWindowTest, SearchFoundAndNotFound) {
     addSong(pathOf("b.mp3"));
     LyricsForm& window = *lyricsForm();
 
-    g_currentSong = 1;
+    player::playlist().setCurrent(1);
     searchLyrics();
     EXPECT_EQ(lyricTimeline()->lines, (Array<Text>{"第一行", "第二行"}));
     EXPECT_EQ(line(7), "第一行") << "position -1: before the first line";
@@ -232,7 +231,7 @@ TEST_F(LyricsWindowTest, SearchFoundAndNotFound) {
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
     EXPECT_EQ(window.时钟1->interval(), 10);
 
-    g_currentSong = 2;
+    player::playlist().setCurrent(2);
     searchLyrics();
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
@@ -244,7 +243,7 @@ TEST_F(LyricsWindowTest, SearchFoundAndNotFound) {
 TEST_F(LyricsWindowTest, ThreadedSearchShowsSearchingThenLyrics) {
     write("a.lrc", "[00:00]歌词");
     addSong(pathOf("a.mp3"));
-    g_currentSong = 1;
+    player::playlist().setCurrent(1);
     LyricsForm& window = *lyricsForm();
     startLyricSearch();
     EXPECT_EQ(caption(window.标签), "正在搜索歌词...");
@@ -257,7 +256,7 @@ TEST_F(LyricsWindowTest, ThreadedSearchShowsSearchingThenLyrics) {
 TEST_F(LyricsWindowTest, ClosingTheWindowDuringASearchIsSafe) {
     write("a.lrc", "[00:00]歌词");
     addSong(pathOf("a.mp3"));
-    g_currentSong = 1;
+    player::playlist().setCurrent(1);
     for (int i = 0; i < 20; ++i)
         startLyricSearch();
     closeLyricsWindow();
@@ -272,21 +271,21 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
     write("linked.lrc", "[00:00]关联的歌词");
     addSong(pathOf("a.mp3"));
     addSong(pathOf("b.mp3"));
-    g_currentSong = 2;
+    player::playlist().setCurrent(2);
     searchLyrics();
     LyricsForm& window = *lyricsForm();
     ASSERT_TRUE(window.没有找到->isVisibleTo(&window));
 
     raiseEvent(FormId::Lyrics, "没有找到", Event::MousePressed); // cancelled
-    EXPECT_EQ(g_lyricLinks[2], " ");
+    EXPECT_EQ(player::playlist().lyricLink(2), " ");
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
 
     dialogs.double_.fileAnswers.push_back(pathOf("linked.lrc"));
     raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
     EXPECT_EQ(dialogs.double_.titles.back(), "打开歌词文件");
     EXPECT_EQ(dialogs.double_.filters.back(), "歌词文件（*.lrc）|*.lrc");
-    EXPECT_EQ(g_lyricLinks[2], pathOf("linked.lrc")) << "linked to the last song";
-    EXPECT_EQ(g_lyricLinks[1], " ");
+    EXPECT_EQ(player::playlist().lyricLink(2), pathOf("linked.lrc")) << "linked to the last song";
+    EXPECT_EQ(player::playlist().lyricLink(1), " ");
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
     EXPECT_EQ(window.时钟1->interval(), 10);
     EXPECT_EQ(line(7), "关联的歌词");
@@ -298,11 +297,11 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
     EXPECT_EQ(window.时钟1->interval(), 0);
     EXPECT_EQ(line(7), "");
 
-    g_currentSong = 3; // no such entry: the choice is ignored
+    player::playlist().setCurrent(3); // no such entry: the choice is ignored
     dialogs.double_.fileAnswers.push_back(pathOf("other.lrc"));
     raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
-    EXPECT_EQ(g_lyricLinks.count(), 2);
-    EXPECT_EQ(g_lyricLinks[2], pathOf("empty.lrc"));
+    EXPECT_EQ(player::playlist().links().count(), 2);
+    EXPECT_EQ(player::playlist().lyricLink(2), pathOf("empty.lrc"));
 }
 
 TEST_F(LyricsWindowTest, AboutButtonShowsTheMessage) {

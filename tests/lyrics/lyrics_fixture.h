@@ -5,6 +5,7 @@
 #include "lyrics/lyric_search.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/timeline.h"
+#include "player/playlist.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/qt_text.h"
@@ -18,6 +19,7 @@
 class LyricsWindowTest : public testing::Test {
   protected:
     void SetUp() override {
+        player::resetState();
         resetShellGlobals();
         clearLyricTimeline();
         registerLyricsHandlers();
@@ -30,6 +32,7 @@ class LyricsWindowTest : public testing::Test {
         EXPECT_TRUE(QTest::qWaitFor([] { return lyricSearchesRunning() == 0; }, 30000));
         QCoreApplication::processEvents();
         closeLyricsWindow();
+        player::resetState();
         resetShellGlobals();
         clearLyricTimeline();
     }
@@ -47,8 +50,7 @@ class LyricsWindowTest : public testing::Test {
 
     // Adds a playlist entry the way the playlist keeps them.
     static void addSong(const Text& path, const Text& link = " ") {
-        g_songPaths.add(path);
-        g_lyricLinks.add(link);
+        player::playlist().add(path, link);
     }
 
     // Caption of lyric line i of the window, 1 = top, 6 = current, 11 = bottom.

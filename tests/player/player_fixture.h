@@ -42,15 +42,13 @@ class PlayerWindowTest : public testing::Test {
             LoadForm(FormId::Main, nullptr, false);
         player::registerHandlers();
         mediaPlayer().setMci(mci_);
-        resetShellGlobals();
+        player::resetState();
         MainForm& f = form();
         ListClear(f.列表框1);
         f.时钟1->setInterval(0);
-        g_progressUpdating = 1;
         f.歌曲进度条->setRange(0, 100);
-        f.歌曲进度条->setValue(0);
+        moveSeekBar(0);
         f.音量大小->setValue(30);
-        g_progressUpdating = 0;
         setCaption(f.歌曲名标签, "等待播放");
         setCaption(f.时间标签, "00:00");
         setCaption(f.总时间标签, "00:00");

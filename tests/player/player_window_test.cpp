@@ -53,7 +53,7 @@ TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
     tick();
     EXPECT_EQ(form().时钟1->interval(), 0) << "under 顺序播放 nothing follows the last song";
     EXPECT_EQ(form().title(), "Kelvo喊话助手");
-    EXPECT_EQ(g_currentSong, 2);
+    EXPECT_EQ(player::playlist().current(), 2);
 
     // Under 列表循环 the first song starts in the same tick, and the bar, reset by the
     // song switch, is then moved to the seconds read before it.
@@ -62,7 +62,7 @@ TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
     playSong(2);
     mci_.answers[position] = {0, "245100"};
     tick();
-    EXPECT_EQ(g_currentSong, 1);
+    EXPECT_EQ(player::playlist().current(), 1);
     EXPECT_EQ(form().时钟1->interval(), 500);
     EXPECT_EQ(form().歌曲进度条->value(), 245);
     EXPECT_EQ(caption(form().时间标签), "04:05");

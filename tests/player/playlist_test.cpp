@@ -32,14 +32,15 @@ TEST_F(PlaylistTest, AddFilesAppendsTheChosenSongsAndSelectsTheLastRow) {
     form().添加文件->trigger();
     EXPECT_EQ(dialogs_.double_.titles, std::vector<Text>{"打开MP3文件"});
     EXPECT_EQ(dialogs_.double_.filters, std::vector<Text>{"MP3文件（*.mp3）|*.mp3"});
-    EXPECT_EQ(g_songPaths, (Array<Text>{folder_ + "歌曲一.mp3", folder_ + "歌曲二.mp3"}));
-    EXPECT_EQ(g_lyricLinks, (Array<Text>{" ", " "}));
+    EXPECT_EQ(player::playlist().paths(),
+              (Array<Text>{folder_ + "歌曲一.mp3", folder_ + "歌曲二.mp3"}));
+    EXPECT_EQ(player::playlist().links(), (Array<Text>{" ", " "}));
     EXPECT_EQ(rows(), (Array<Text>{"歌曲一.mp3", "歌曲二.mp3"}));
     EXPECT_EQ(form().列表框1->selection(), 1);
     EXPECT_EQ(listFileText(),
               kHeader + "\r\n" + folder_ + "歌曲一.mp3*歌词: \r\n" + folder_ + "歌曲二.mp3*歌词: ");
     EXPECT_TRUE(mci_.commands.empty()) << "no song is started";
-    EXPECT_EQ(g_currentSong, 0);
+    EXPECT_EQ(player::playlist().current(), 0);
 }
 
 TEST_F(PlaylistTest, CancelledAddFilesStillSavesAndSelectsTheLastRow) {
@@ -65,13 +66,13 @@ TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
     select("添加文件夹");
 
     EXPECT_EQ(dialogs_.double_.titles, std::vector<Text>{"添加文件夹"});
-    std::vector<Text> added(g_songPaths.begin(), g_songPaths.end());
+    std::vector<Text> added(player::playlist().paths().begin(), player::playlist().paths().end());
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<Text>{music + "/B.MP3", music + "/a.mp3"}));
-    EXPECT_EQ(g_lyricLinks, (Array<Text>{" ", " "}));
+    EXPECT_EQ(player::playlist().links(), (Array<Text>{" ", " "}));
     EXPECT_EQ(form().列表框1->selection(), 1);
-    EXPECT_EQ(listFileText(),
-              kHeader + "\r\n" + g_songPaths[1] + "*歌词: \r\n" + g_songPaths[2] + "*歌词: ");
+    EXPECT_EQ(listFileText(), kHeader + "\r\n" + player::playlist().path(1) + "*歌词: \r\n" +
+                                  player::playlist().path(2) + "*歌词: ");
     EXPECT_TRUE(messages().empty());
 }
 
@@ -81,7 +82,7 @@ TEST_F(PlaylistTest, AddFolderWithoutMp3FilesOnlyTellsSo) {
     select("添加文件夹");
     EXPECT_EQ(messages(),
               (std::vector<ScriptedDialogs::Message>{{"没有找到MP3文件！", 0, "信息："}}));
-    EXPECT_TRUE(g_songPaths.empty());
+    EXPECT_TRUE(player::playlist().paths().empty());
     EXPECT_FALSE(QFile::exists(toQt(listFilePath()))) << "nothing is saved";
 
     messages().clear();
@@ -103,12 +104,12 @@ TEST_F(PlaylistTest, ADroppedMp3IsAddedAndPlayedAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = g_songPaths.count();
+        const int before = player::playlist().count();
         mci_.clear();
         raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, songFile(c.name)});
-        EXPECT_EQ(g_songPaths.count(), before + (c.taken ? 1 : 0));
+        EXPECT_EQ(player::playlist().count(), before + (c.taken ? 1 : 0));
         if (c.taken) {
-            EXPECT_EQ(g_currentSong, g_songPaths.count());
+            EXPECT_EQ(player::playlist().current(), player::playlist().count());
             EXPECT_EQ(mci_.commands.at(1), "open MPEGvideo " + folder_ + c.name + " " + alias());
             const Text line = folder_ + c.name + "*歌词: ";
             EXPECT_EQ(TextRight(listFileText(), TextLength(line)), line);
@@ -118,7 +119,7 @@ TEST_F(PlaylistTest, ADroppedMp3IsAddedAndPlayedAtOnce) {
     }
     const Text two = songFile("a.mp3") + "\r\n" + songFile("b.mp3") + "\r\n";
     raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, two});
-    EXPECT_EQ(g_songPaths.count(), 2) << "several files dropped together are ignored";
+    EXPECT_EQ(player::playlist().count(), 2) << "several files dropped together are ignored";
     EXPECT_TRUE(messages().empty());
 }
 
@@ -136,29 +137,31 @@ TEST_F(PlaylistTest, DeletingASongKeepsTheCurrentSongCurrent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        g_songPaths.clear();
-        g_lyricLinks.clear();
+        player::playlist().clear();
         ListClear(form().列表框1);
         addSongs({"一.mp3", "二.mp3", "三.mp3"});
-        g_lyricLinks[3] = "/三.lrc";
+        player::playlist().setLyricLink(3, "/三.lrc");
         playSong(2);
         form().列表框1->setSelection(c.row);
         mci_.clear();
         select("删除选中项目");
-        EXPECT_EQ(g_currentSong, c.current);
+        EXPECT_EQ(player::playlist().current(), c.current);
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(g_songPaths.count(), 2);
-        EXPECT_EQ(displayName(g_songPaths[2]), c.rows[2]);
-        EXPECT_EQ(g_lyricLinks[2], c.row == 2 ? " " : "/三.lrc") << "links move with their songs";
+        EXPECT_EQ(player::playlist().count(), 2);
+        EXPECT_EQ(displayName(player::playlist().path(2)), c.rows[2]);
+        EXPECT_EQ(player::playlist().lyricLink(2), c.row == 2 ? " " : "/三.lrc")
+            << "links move with their songs";
         EXPECT_EQ(mci_.commands.empty(), !c.stopped);
-        EXPECT_EQ(listFileText(), kHeader + "\r\n" + g_songPaths[1] + "*歌词:" + g_lyricLinks[1] +
-                                      "\r\n" + g_songPaths[2] + "*歌词:" + g_lyricLinks[2]);
+        EXPECT_EQ(listFileText(), kHeader + "\r\n" + player::playlist().path(1) +
+                                      "*歌词:" + player::playlist().lyricLink(1) + "\r\n" +
+                                      player::playlist().path(2) +
+                                      "*歌词:" + player::playlist().lyricLink(2));
     }
 
     form().列表框1->setSelection(-1);
     mci_.clear();
     select("删除选中项目");
-    EXPECT_EQ(g_songPaths.count(), 2) << "nothing selected, nothing deleted";
+    EXPECT_EQ(player::playlist().count(), 2) << "nothing selected, nothing deleted";
 }
 
 TEST_F(PlaylistTest, DeleteAllAsksFirst) {
@@ -174,18 +177,18 @@ TEST_F(PlaylistTest, DeleteAllAsksFirst) {
     select("删除所有项目");
     const ScriptedDialogs::Message question{"真的要删除全部项目吗？", 4, "询问："};
     EXPECT_EQ(messages(), std::vector<ScriptedDialogs::Message>{question});
-    EXPECT_EQ(g_songPaths.count(), 2);
+    EXPECT_EQ(player::playlist().count(), 2);
     EXPECT_TRUE(mci_.commands.empty());
 
     dialogs_.double_.messageAnswers.push_back(ID_YES);
     select("删除所有项目");
     EXPECT_EQ(mci_.commands,
               (std::vector<std::string>{"stop " + alias(), "seek " + alias() + " to start"}));
-    EXPECT_TRUE(g_songPaths.empty());
-    EXPECT_TRUE(g_lyricLinks.empty());
+    EXPECT_TRUE(player::playlist().paths().empty());
+    EXPECT_TRUE(player::playlist().links().empty());
     EXPECT_EQ(ListCount(form().列表框1), 0);
     EXPECT_EQ(listFileText(), kHeader);
-    EXPECT_EQ(g_currentSong, 2) << "the index is kept";
+    EXPECT_EQ(player::playlist().current(), 2) << "the index is kept";
 }
 
 TEST_F(PlaylistTest, AListFileReadsBackIntoTheSamePlaylist) {
@@ -194,29 +197,28 @@ TEST_F(PlaylistTest, AListFileReadsBackIntoTheSamePlaylist) {
     saveList();
     EXPECT_EQ(listFileText(), kHeader + "\r\n" + folder_ + "歌曲一.mp3*歌词: \r\n" + folder_ +
                                   "歌曲二.mp3*歌词:/歌词/歌曲二.lrc");
-    const Array<Text> paths = g_songPaths;
-    const Array<Text> links = g_lyricLinks;
-    g_songPaths.clear();
-    g_lyricLinks.clear();
+    const Array<Text> paths = player::playlist().paths();
+    const Array<Text> links = player::playlist().links();
+    player::playlist().clear();
     ListClear(form().列表框1);
-    g_currentSong = 1;
+    player::playlist().setCurrent(1);
 
     loadList();
-    EXPECT_EQ(g_songPaths, paths);
-    EXPECT_EQ(g_lyricLinks, links);
+    EXPECT_EQ(player::playlist().paths(), paths);
+    EXPECT_EQ(player::playlist().links(), links);
     EXPECT_EQ(rows(), (Array<Text>{"歌曲一.mp3", "歌曲二.mp3"}));
-    EXPECT_EQ(g_currentSong, 1);
+    EXPECT_EQ(player::playlist().current(), 1);
     EXPECT_EQ(form().列表框1->selection(), -1);
     EXPECT_TRUE(mci_.commands.empty());
     EXPECT_TRUE(messages().empty());
 
     loadList(); // loading again replaces, it does not append
-    EXPECT_EQ(g_songPaths, paths);
+    EXPECT_EQ(player::playlist().paths(), paths);
 }
 
 TEST_F(PlaylistTest, FaultyListFilesNeitherStopNorShiftTheSongs) {
     addSongs({"原来.mp3"});
-    const Array<Text> before = g_songPaths;
+    const Array<Text> before = player::playlist().paths();
     struct Case {
         const char* name;
         Text content; // "-" = no file
@@ -241,19 +243,19 @@ TEST_F(PlaylistTest, FaultyListFilesNeitherStopNorShiftTheSongs) {
         messages().clear();
         loadList();
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(g_songPaths.count(), c.rows.count());
-        EXPECT_EQ(g_lyricLinks.count(), c.rows.count());
+        EXPECT_EQ(player::playlist().count(), c.rows.count());
+        EXPECT_EQ(player::playlist().links().count(), c.rows.count());
         if (c.failure) {
             ASSERT_EQ(messages().size(), 1u);
             EXPECT_EQ(TextLeft(messages()[0].content, 14), "列表载入失败！");
             EXPECT_EQ(messages()[0].style, 48);
             EXPECT_EQ(messages()[0].title, "错误！");
-            EXPECT_EQ(g_songPaths, before);
+            EXPECT_EQ(player::playlist().paths(), before);
         } else {
             EXPECT_TRUE(messages().empty());
         }
     }
-    EXPECT_EQ(g_lyricLinks, (Array<Text>{" ", "/b.lrc"}));
+    EXPECT_EQ(player::playlist().links(), (Array<Text>{" ", "/b.lrc"}));
 }
 
 // Lists as they are found beside the program, read at start, then one change (a song
@@ -291,8 +293,7 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_songPaths.clear();
-        g_lyricLinks.clear();
+        player::playlist().clear();
         ListClear(form().列表框1);
         messages().clear();
         QDir(dir_.path()).removeRecursively();
@@ -306,17 +307,18 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
             ASSERT_TRUE(WriteWholeFile(listFilePath(), ToBytes(c.content)));
 
         loadList(); // a FIFO must not make this wait for a writer
-        EXPECT_EQ(g_songPaths, c.read);
+        EXPECT_EQ(player::playlist().paths(), c.read);
         const Text song = songFile("新.mp3");
         raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
         Array<Text> links;
-        for (int i = 1; i <= g_songPaths.count(); ++i)
-            links.add(g_lyricLinks[i]);
+        for (int i = 1; i <= player::playlist().count(); ++i)
+            links.add(player::playlist().lyricLink(i));
         waitForListSaved();
-        EXPECT_EQ(ReadWholeFile(listFilePath()), formatListFile(g_songPaths, g_lyricLinks));
+        EXPECT_EQ(ReadWholeFile(listFilePath()),
+                  formatListFile(player::playlist().paths(), player::playlist().links()));
         Array<Text> expected = c.read;
         expected.add(song);
-        EXPECT_EQ(g_songPaths, expected) << "the new song follows what was read";
+        EXPECT_EQ(player::playlist().paths(), expected) << "the new song follows what was read";
 
         const Text backup = listFilePath() + ".bak";
         if (!c.reason) {
@@ -371,14 +373,13 @@ TEST_F(PlaylistTest, PathsAndLinksWithTheSeparatorSurviveTheListFile) {
     const Text saved = listFileText();
     EXPECT_NE(FindText(saved, "\r\n/a/x*歌词y.mp3*歌词:"), -1) << "written as it stands";
     EXPECT_NE(FindText(saved, "\r\n/a/x*歌词：:y.mp3*歌词:"), -1) << "one wide colon more";
-    const Array<Text> songs = g_songPaths;
-    const Array<Text> links = g_lyricLinks;
-    g_songPaths.clear();
-    g_lyricLinks.clear();
+    const Array<Text> songs = player::playlist().paths();
+    const Array<Text> links = player::playlist().links();
+    player::playlist().clear();
     ListClear(form().列表框1);
     loadList();
-    EXPECT_EQ(g_songPaths, songs);
-    EXPECT_EQ(g_lyricLinks, links);
+    EXPECT_EQ(player::playlist().paths(), songs);
+    EXPECT_EQ(player::playlist().links(), links);
     EXPECT_EQ(ListItemText(form().列表框1, 1), "*歌词:");
 }
 
@@ -417,7 +418,8 @@ TEST_F(PlaylistTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     EXPECT_EQ(entries, expected) << "no temporary file is left";
 
     saveList(); // works again
-    EXPECT_EQ(listFileText(), ToText(formatListFile(g_songPaths, g_lyricLinks)));
+    EXPECT_EQ(listFileText(),
+              ToText(formatListFile(player::playlist().paths(), player::playlist().links())));
     EXPECT_EQ(messages().size(), 1u);
 }
 

@@ -75,12 +75,12 @@ TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
     ASSERT_EQ(form().歌曲进度条->maximum(), 1);
     ASSERT_EQ(caption(form().总时间标签), "00:01");
 
-    ASSERT_TRUE(runUntil([] { return g_currentSong == 1; }));
+    ASSERT_TRUE(runUntil([] { return player::playlist().current() == 1; }));
     EXPECT_EQ(caption(form().歌曲名标签), "一.mp3");
     EXPECT_EQ(form().列表框1->selection(), 0);
     EXPECT_EQ(form().歌曲进度条->maximum(), 4);
     EXPECT_EQ(form().时钟1->interval(), 500);
-    EXPECT_EQ(mediaPlayer().path(), g_songPaths[1]);
+    EXPECT_EQ(mediaPlayer().path(), player::playlist().path(1));
     EXPECT_TRUE(runUntil([] { return form().歌曲进度条->value() >= 1; }))
         << "the first song plays and the timer follows it";
 }
@@ -89,7 +89,7 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     playSong(2);
     ASSERT_TRUE(runUntil([] { return form().时钟1->interval() == 0; }));
     EXPECT_EQ(form().title(), "Kelvo喊话助手");
-    EXPECT_EQ(g_currentSong, 2);
+    EXPECT_EQ(player::playlist().current(), 2);
     // The timer gives the song up at its last whole second; the device plays on to the
     // end of the file (the encoder's padding makes it a little longer than 1 s).
     const int end = deviceLengthMs();

@@ -13,9 +13,7 @@ using TransportTest = PlayerWindowTest;
 TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
     addSongs({"歌曲一.mp3", "歌曲二.mp3", "歌曲三.wav"});
     mci_.answers["status " + alias() + " length"] = {0, "245812"};
-    g_progressUpdating = 1;
-    form().歌曲进度条->setValue(50);
-    g_progressUpdating = 0;
+    moveSeekBar(50);
 
     playSong(2);
 
@@ -29,7 +27,7 @@ TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
     EXPECT_EQ(form().时钟1->interval(), 500);
     EXPECT_EQ(form().歌曲进度条->value(), 0);
     EXPECT_EQ(form().歌曲进度条->maximum(), 245);
-    EXPECT_EQ(g_currentSong, 2);
+    EXPECT_EQ(player::playlist().current(), 2);
     EXPECT_EQ(form().列表框1->selection(), 1);
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲二.mp3");
     EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲二.mp3 ");
@@ -54,11 +52,11 @@ TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
     EXPECT_EQ(messages(),
               (std::vector<ScriptedDialogs::Message>{{"歌曲文件已经不存在！", 0, "信息："}}));
     EXPECT_TRUE(mci_.commands.empty());
-    EXPECT_EQ(g_currentSong, 1);
+    EXPECT_EQ(player::playlist().current(), 1);
     EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲一.mp3 ");
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲一.mp3");
     EXPECT_EQ(form().时钟1->interval(), 0);
-    EXPECT_EQ(g_songPaths.count(), 2);
+    EXPECT_EQ(player::playlist().count(), 2);
     EXPECT_EQ(searches(), 1);
 }
 
@@ -68,7 +66,7 @@ TEST_F(TransportTest, AnIndexOutsideThePlaylistDoesNothing) {
         SCOPED_TRACE(index);
         playSong(index);
         EXPECT_TRUE(mci_.commands.empty());
-        EXPECT_EQ(g_currentSong, 0);
+        EXPECT_EQ(player::playlist().current(), 0);
         EXPECT_TRUE(messages().empty());
     }
 }
@@ -86,10 +84,10 @@ TEST_F(TransportTest, PreviousAndNextStopAtTheEndsWhateverTheMode) {
                           {2, true, 3},  {0, false, 0}, {0, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.next ? "next" : "previous") << " at " << c.current);
-        g_currentSong = c.current;
+        player::playlist().setCurrent(c.current);
         mci_.clear();
         (c.next ? form().下一曲按钮 : form().上一曲按钮)->click();
-        EXPECT_EQ(g_currentSong, c.expected);
+        EXPECT_EQ(player::playlist().current(), c.expected);
         EXPECT_EQ(mci_.commands.empty(), c.expected == c.current);
     }
 }
@@ -115,15 +113,15 @@ TEST_F(TransportTest, DoubleClickAndEnterPlayTheSelectedRow) {
     addSongs({"一.mp3", "二.mp3", "三.mp3"});
     form().列表框1->setSelection(1);
     raiseEvent(FormId::Main, "列表框1", Event::DoubleClick);
-    EXPECT_EQ(g_currentSong, 2);
+    EXPECT_EQ(player::playlist().current(), 2);
 
     form().列表框1->setSelection(2);
     QTest::keyClick(form().列表框1, Qt::Key_Return);
-    EXPECT_EQ(g_currentSong, 3);
+    EXPECT_EQ(player::playlist().current(), 3);
 
     form().列表框1->setSelection(0);
     raiseEvent(FormId::Main, "列表框1", Event::KeyTyped, {32, {}});
-    EXPECT_EQ(g_currentSong, 3) << "only Enter plays";
+    EXPECT_EQ(player::playlist().current(), 3) << "only Enter plays";
 
     form().列表框1->setSelection(-1);
     mci_.clear();
@@ -167,15 +165,16 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
         songEnded();
         if (c.started == 0) {
             EXPECT_TRUE(mci_.commands.empty());
-            EXPECT_EQ(g_currentSong, c.current);
+            EXPECT_EQ(player::playlist().current(), c.current);
             EXPECT_EQ(form().title(), "Kelvo喊话助手");
             EXPECT_EQ(form().时钟1->interval(), 0);
         } else {
             ASSERT_GE(mci_.commands.size(), 2u);
-            EXPECT_EQ(mci_.commands[1], "open MPEGvideo " + g_songPaths[c.started] + " " + alias());
-            EXPECT_EQ(g_currentSong, c.started);
+            EXPECT_EQ(mci_.commands[1],
+                      "open MPEGvideo " + player::playlist().path(c.started) + " " + alias());
+            EXPECT_EQ(player::playlist().current(), c.started);
             EXPECT_EQ(form().title(),
-                      "Tovrik自动喊话 - " + displayName(g_songPaths[c.started]) + " ");
+                      "Tovrik自动喊话 - " + displayName(player::playlist().path(c.started)) + " ");
             EXPECT_EQ(form().时钟1->interval(), 500);
         }
     }
@@ -231,11 +230,11 @@ TEST_F(TransportTest, RandomModeChoosesEverySongAlikeTheCurrentOneIncluded) {
     int chosen[4] = {0, 0, 0, 0};
     const int rounds = 600;
     for (int round = 0; round < rounds; ++round) {
-        g_currentSong = 2;
+        player::playlist().setCurrent(2);
         songEnded();
-        ASSERT_GE(g_currentSong, 1);
-        ASSERT_LE(g_currentSong, 3);
-        ++chosen[g_currentSong];
+        ASSERT_GE(player::playlist().current(), 1);
+        ASSERT_LE(player::playlist().current(), 3);
+        ++chosen[player::playlist().current()];
     }
     // 200 each is expected; the bounds lie more than five standard deviations away.
     for (int song = 1; song <= 3; ++song) {

@@ -30,12 +30,11 @@ namespace fs = std::filesystem;
 // changes from round to round, so a file cut short or mixed from two rounds matches
 // neither.
 void setRound(int round) {
-    g_songPaths.clear();
-    g_lyricLinks.clear();
+    player::playlist().clear();
     for (int song = 1; song <= 1 + round % 40; ++song) {
-        g_songPaths.add("/音乐/第" + std::to_string(round) + "轮/歌曲" + std::to_string(song) +
-                        ".mp3");
-        g_lyricLinks.add(song % 3 == 0 ? Text(" ") : "/歌词/" + std::to_string(song) + ".lrc");
+        player::playlist().add(
+            "/音乐/第" + std::to_string(round) + "轮/歌曲" + std::to_string(song) + ".mp3",
+            song % 3 == 0 ? Text(" ") : "/歌词/" + std::to_string(song) + ".lrc");
     }
     g_lyricFolder = "/歌词/第" + std::to_string(round) + "轮/";
     g_lyricColour = round;
@@ -49,7 +48,7 @@ struct Contents {
 
 Contents contentsOfRound(int round) {
     setRound(round);
-    return {formatListFile(g_songPaths, g_lyricLinks),
+    return {formatListFile(player::playlist().paths(), player::playlist().links()),
             ToBytes(formatSettings({g_lyricFolder, g_lyricColour, g_highlightColour}))};
 }
 
@@ -140,7 +139,8 @@ TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
     // The parent writes its rounds directly: the playlist's writer thread must first be
     // started in each child (a forked child has no copy of the parent's threads).
     const auto saveRound = [] {
-        ASSERT_TRUE(WriteWholeFile(listFilePath(), formatListFile(g_songPaths, g_lyricLinks)));
+        ASSERT_TRUE(WriteWholeFile(listFilePath(), formatListFile(player::playlist().paths(),
+                                                                  player::playlist().links())));
         saveSettings();
     };
     setRound(0);
