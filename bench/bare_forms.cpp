@@ -7,8 +7,8 @@
 //   bare_forms
 
 #include "appearance/skin_engine.h"
+#include "lyrics/lyrics_window.h"
 #include "shell/forms.h"
-#include "shell/windows.h"
 
 #include <QApplication>
 

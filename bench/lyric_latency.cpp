@@ -12,10 +12,10 @@
 // Prints: lines N shown M median MS worst MS earliest MS behind MEDIAN-MS WORST-MS
 // (the last two: how far the position answers the lyric timer read lagged the song).
 
+#include "lyrics/lyric_display.h"
 #include "platform/mci/mpv_mci.h"
 #include "player/media_player.h"
 #include "shell/controls.h"
-#include "shell/globals.h"
 #include "startup.h"
 #include "text/files.h"
 
@@ -69,8 +69,8 @@ class TimedMci : public mci::Mci {
 class PaintWatch : public QObject {
   public:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && object == g_currentLineLabel.data()) {
-            Text text = caption(g_currentLineLabel.data());
+        if (event->type() == QEvent::Paint && object == lyricLabels().current.data()) {
+            Text text = caption(lyricLabels().current.data());
             if (text != last_) {
                 shown.push_back({Clock::now(), text});
                 last_ = text;

@@ -7,7 +7,6 @@
 
 #include "fuzz_check.h"
 #include "settings/settings_file.h"
-#include "shell/globals.h"
 #include "text/files.h"
 
 #include <cstdint>
@@ -33,10 +32,6 @@ struct ProgramFolder {
     }
 };
 
-LyricSettings current() {
-    return {g_lyricFolder, g_lyricColour, g_highlightColour};
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,17 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         require(static_cast<bool>(out), "the settings file written");
     }
-    g_lyricFolder = kFolder;
-    g_lyricColour = 1;
-    g_highlightColour = 2;
-    readSettings();
+    const LyricSettings read = readSettings(kFolder);
     if (SplitText(ToText(content), kSeparator).count() != 3)
-        require(current() == LyricSettings{kFolder, 0, 0xFFFFFF}, "defaults for a foreign file");
+        require(read == LyricSettings{kFolder, 0, 0xFFFFFF}, "defaults for a foreign file");
 
-    require(g_lyricColour >= 0 && g_lyricColour <= 0xFFFFFF && g_highlightColour >= 0 &&
-                g_highlightColour <= 0xFFFFFF,
+    require(read.lyricColour >= 0 && read.lyricColour <= 0xFFFFFF && read.highlightColour >= 0 &&
+                read.highlightColour <= 0xFFFFFF,
             "colours are RGB colours");
-    LyricSettings read = current();
     Text saved = formatSettings(read);
     if (SplitText(saved, kSeparator).count() == 3)
         require(parseSettings(saved, Text()) == read, "saved settings read back unchanged");

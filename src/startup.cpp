@@ -4,15 +4,15 @@
 #include "appearance/skins.h"
 #include "automation/automation.h"
 #include "lyrics/lyrics.h"
+#include "lyrics/lyrics_window.h"
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/transport.h"
+#include "settings/about.h"
 #include "settings/settings_file.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "shell/runtime.h"
 #include "shell/translations.h"
-#include "shell/windows.h"
 #include "text/files.h"
 
 #include <QApplication>
@@ -25,10 +25,9 @@ void mainWindowCreated() {
     // What a run killed while saving left behind.
     RemoveStaleTempFiles(ProgramDirectory());
     showDefaultSkin();
-    readSettings();
+    applyLyricSettings(readSettings(lyricSettings().folder));
     loadList();
-    openLyricsWindowBeside();
-    g_lyricsDocked = 1;
+    openLyricsWindowDocked();
     const Array<Text> args = CommandLineArgs();
     if (!args.empty()) {
         for (const Text& arg : args)
@@ -43,8 +42,8 @@ void cleanUp() {
     waitForListSaved();
     g_skinEngine.destroy();
     clearLyricTimeline();
+    resetLyricsState();
     player::resetState();
-    resetShellGlobals();
 }
 
 } // namespace
@@ -52,12 +51,12 @@ void cleanUp() {
 void startProgram() {
     installChineseTranslations();
     player::resetState();
-    resetShellGlobals();
+    resetLyricsState();
     setCleanup(cleanUp);
     loadSkinEngine();
 
-    registerShellHandlers();
     registerAppearanceHandlers();
+    registerSettingsHandlers();
     player::registerHandlers();
     registerLyricsHandlers();
     // The lyrics window follows the player's songs.

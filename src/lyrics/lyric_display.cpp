@@ -7,41 +7,58 @@
 
 namespace {
 
-const Text kNoLine = " ";
+// The caption of a label without a line: a blank, not an empty text.
+const Text kBlankLine = " ";
+
+LyricLabels labels;
+int shownLine = 0; // index of the lyric line last drawn
 
 // The ten labels around the current line that still exist.
 template <class Fn> void forEachOrdinaryLabel(Fn fn) {
-    for (const Array<LabelRef>* labels : {&g_labelsAbove, &g_labelsBelow})
-        for (const LabelRef& label : *labels)
+    for (const Array<LabelRef>* side : {&labels.above, &labels.below})
+        for (const LabelRef& label : *side)
             if (label)
                 fn(*label);
 }
 
 template <class Fn> void forEachLyricLabel(Fn fn) {
     forEachOrdinaryLabel(fn);
-    if (g_currentLineLabel)
-        fn(*g_currentLineLabel);
+    if (labels.current)
+        fn(*labels.current);
 }
 
 void setLine(const LabelRef& label, const LyricTimeline& timeline, int entry) {
     if (!label)
         return;
     bool inTimeline = entry >= 1 && entry <= timeline.lines.count();
-    setCaption(label, inTimeline ? timeline.lines[entry] : kNoLine);
+    setCaption(label, inTimeline ? timeline.lines[entry] : kBlankLine);
 }
 
 void setPlainLine(const LabelRef& label, const Array<Text>& plain, int line) {
     if (label)
-        setCaption(label, line <= plain.count() ? plain[line] : kNoLine);
+        setCaption(label, line <= plain.count() ? plain[line] : kBlankLine);
 }
 
 } // namespace
 
+const LyricLabels& lyricLabels() {
+    return labels;
+}
+
+int shownLyricLine() {
+    return shownLine;
+}
+
+void resetLyricDisplay() {
+    labels = {};
+    shownLine = 0;
+}
+
 void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef>& above,
                       const LabelRef& current, const Array<LabelRef>& below) {
-    g_labelsAbove = above;
-    g_labelsBelow = below;
-    g_currentLineLabel = current;
+    labels.above = above;
+    labels.below = below;
+    labels.current = current;
     applyLyricColours(lyricColour, highlightColour);
     // The switch selects the program's own drawing of the line: shadowed, and filled
     // as it is sung.
@@ -54,9 +71,9 @@ void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef
 void applyLyricColours(int lyricColour, int highlightColour) {
     forEachOrdinaryLabel(
         [lyricColour](TransparentLabel& label) { label.setTextColour(lyricColour); });
-    if (g_currentLineLabel) {
-        g_currentLineLabel->setTextColour(highlightColour);
-        LyricLineLook::of(g_currentLineLabel).setUnsungColour(toQColor(lyricColour));
+    if (labels.current) {
+        labels.current->setTextColour(highlightColour);
+        LyricLineLook::of(labels.current).setUnsungColour(toQColor(lyricColour));
     }
 }
 
@@ -84,14 +101,14 @@ std::optional<KaraokeProgress> progressAt(const LyricTimeline& timeline, int k, 
 // together; returns it, or -1 when there is nothing to show or no open lyrics window.
 // The current line of a karaoke song follows the position at every call.
 int drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
-    if (timeline.empty() || !g_currentLineLabel)
+    if (timeline.empty() || !labels.current)
         return -1;
     const int k = entryAt(timeline, position);
-    if (k != g_shownLine || force) {
+    if (k != shownLine || force) {
         showLyricLines(timeline, k);
-        g_shownLine = k;
+        shownLine = k;
     }
-    LyricLineLook::of(g_currentLineLabel).setProgress(progressAt(timeline, k, position));
+    LyricLineLook::of(labels.current).setProgress(progressAt(timeline, k, position));
     return k;
 }
 
@@ -111,16 +128,16 @@ void showLyricLines(const LyricTimeline& timeline, int k) {
     if (timeline.times.empty() && !timeline.plainLines.empty()) {
         // Plain lyrics stand still: their first lines, top to bottom.
         const Array<Text>& plain = timeline.plainLines;
-        for (int i = 1; i <= g_labelsAbove.count(); ++i)
-            setPlainLine(g_labelsAbove[i], plain, g_labelsAbove.count() + 1 - i);
-        setPlainLine(g_currentLineLabel, plain, g_labelsAbove.count() + 1);
-        for (int j = 1; j <= g_labelsBelow.count(); ++j)
-            setPlainLine(g_labelsBelow[j], plain, g_labelsAbove.count() + 1 + j);
+        for (int i = 1; i <= labels.above.count(); ++i)
+            setPlainLine(labels.above[i], plain, labels.above.count() + 1 - i);
+        setPlainLine(labels.current, plain, labels.above.count() + 1);
+        for (int j = 1; j <= labels.below.count(); ++j)
+            setPlainLine(labels.below[j], plain, labels.above.count() + 1 + j);
         return;
     }
-    for (int i = 1; i <= g_labelsAbove.count(); ++i)
-        setLine(g_labelsAbove[i], timeline, k - i);
-    setLine(g_currentLineLabel, timeline, k);
-    for (int j = 1; j <= g_labelsBelow.count(); ++j)
-        setLine(g_labelsBelow[j], timeline, k + j);
+    for (int i = 1; i <= labels.above.count(); ++i)
+        setLine(labels.above[i], timeline, k - i);
+    setLine(labels.current, timeline, k);
+    for (int j = 1; j <= labels.below.count(); ++j)
+        setLine(labels.below[j], timeline, k + j);
 }

@@ -5,10 +5,21 @@
 // User-interface thread only.
 
 #include "lyrics/timeline.h"
-#include "shell/globals.h"
+#include "shell/controls.h"
 
-// Takes the labels into g_labelsAbove/g_currentLineLabel/g_labelsBelow (nearest first)
-// and colours them.
+#include <QPointer>
+
+// Names one label of the lyrics window; empty once that window has closed.
+using LabelRef = QPointer<TransparentLabel>;
+
+// The labels the lines are drawn on.
+struct LyricLabels {
+    Array<LabelRef> above; // nearest first
+    Array<LabelRef> below; // nearest first
+    LabelRef current;
+};
+
+// Takes the labels (nearest first) and colours them.
 void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef>& above,
                       const LabelRef& current, const Array<LabelRef>& below);
 void applyLyricColours(int lyricColour, int highlightColour);
@@ -25,3 +36,9 @@ int updateLyricDisplayAndTimeNext(int position);
 // Entry k (0 = before the first entry) in the middle, its neighbours around it, " "
 // where the timeline has no entry; plain lyrics from the top.
 void showLyricLines(const LyricTimeline& timeline, int k);
+
+const LyricLabels& lyricLabels();
+// Index of the lyric line last drawn.
+int shownLyricLine();
+// Back to no labels and no line drawn.
+void resetLyricDisplay();

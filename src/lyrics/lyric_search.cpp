@@ -2,9 +2,9 @@
 
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_file.h"
+#include "lyrics/lyrics.h"
 #include "player/player.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "shell/runtime.h"
 #include "text/files.h"
 
@@ -114,7 +114,7 @@ void showSearchResult(LyricSearchResult result) {
 
 LyricSearchRequest lyricSearchSnapshot() {
     LyricSearchRequest request;
-    request.folder = g_lyricFolder;
+    request.folder = lyricSettings().folder;
     if (const std::optional<player::SongRef> song = player::currentSong()) {
         request.validSong = true;
         request.songPath = song->path;

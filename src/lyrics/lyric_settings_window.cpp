@@ -1,10 +1,9 @@
 #include "lyrics/lyric_settings_window.h"
 
-#include "lyrics/lyric_display.h"
+#include "lyrics/lyrics.h"
 #include "settings/settings_file.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -14,9 +13,10 @@ void fillFields() {
     LyricSettingsForm* window = lyricSettingsForm();
     if (!window)
         return;
-    setCaption(window->编辑框1, g_lyricFolder);
-    window->歌词颜色选择器->setColour(g_lyricColour);
-    window->高亮歌词颜色选择器->setColour(g_highlightColour);
+    const LyricSettings& settings = lyricSettings();
+    setCaption(window->编辑框1, settings.folder);
+    window->歌词颜色选择器->setColour(settings.lyricColour);
+    window->高亮歌词颜色选择器->setColour(settings.highlightColour);
 }
 
 void browseForFolder() {
@@ -33,17 +33,16 @@ void confirmSettings() {
     LyricSettingsForm* window = lyricSettingsForm();
     if (!window)
         return;
-    g_lyricColour = window->歌词颜色选择器->colour();
-    g_highlightColour = window->高亮歌词颜色选择器->colour();
     Text folder = caption(window->编辑框1);
     if (TextRight(folder, 1) != kFolderSeparator) {
         folder += kFolderSeparator;
         setCaption(window->编辑框1, folder);
     }
-    g_lyricFolder = folder;
-    saveSettings();
+    const LyricSettings chosen{folder, window->歌词颜色选择器->colour(),
+                               window->高亮歌词颜色选择器->colour()};
+    saveSettings(chosen); // a failed write is not reported: the values still hold for this run
     CloseForm(FormId::LyricSettings);
-    applyLyricColours(g_lyricColour, g_highlightColour);
+    applyLyricSettings(chosen); // stores them and recolours the lines
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 #include "lyrics/lyrics.h"
 
-#include "lyrics/docking.h"
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_search.h"
 #include "lyrics/lyric_settings_window.h"
+#include "lyrics/lyrics_window.h"
 #include "settings/about.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -15,9 +14,8 @@
 
 namespace {
 
-WindowBox boxOf(const Form& window) {
-    return {window.left(), window.top(), window.outerWidth(), window.outerHeight()};
-}
+// The lyrics folder and colours; until the settings file is read, no folder and black.
+LyricSettings currentSettings{{}, 0, 0};
 
 void lyricsWindowCreated() {
     LyricsForm* window = lyricsForm();
@@ -30,7 +28,8 @@ void lyricsWindowCreated() {
         above.add(window->透明标签[i]);
     for (int i = 7; i <= 11; ++i)
         below.add(window->透明标签[i]);
-    setupLyricLabels(g_lyricColour, g_highlightColour, above, window->透明标签[6], below);
+    setupLyricLabels(currentSettings.lyricColour, currentSettings.highlightColour, above,
+                     window->透明标签[6], below);
     if (player::currentIndex() > 0)
         searchLyrics();
 }
@@ -77,22 +76,24 @@ void dragLyricsWindow() {
 
 } // namespace
 
+const LyricSettings& lyricSettings() {
+    return currentSettings;
+}
+
+void applyLyricSettings(const LyricSettings& settings) {
+    currentSettings = settings;
+    applyLyricColours(settings.lyricColour, settings.highlightColour);
+}
+
+void resetLyricsState() {
+    currentSettings = {{}, 0, 0};
+    resetLyricDisplay();
+    resetDocking();
+}
+
 player::PlayerListener& lyricsPlayerListener() {
     static PlayerEvents events;
     return events;
-}
-
-void dockLyricsWindow() {
-    LyricsForm* window = lyricsForm();
-    if (!window)
-        return;
-    DockPlacement placement = dockPlacement(boxOf(*window), boxOf(mainForm()));
-    g_lyricsDocked = placement.docked ? 1 : 0;
-    g_dockOffsetX = placement.offsetX;
-    g_dockOffsetY = placement.offsetY;
-    // Moving raises this handler again; the snapped position then stays as it is.
-    if (placement.left != window->left() || placement.top != window->top())
-        MoveControl(window, placement.left, placement.top);
 }
 
 void registerLyricsHandlers() {
@@ -100,12 +101,13 @@ void registerLyricsHandlers() {
         bindEvent(form, control, event, [action](const EventArgs&) { action(); });
     };
     on(FormId::Lyrics, {}, Event::Created, lyricsWindowCreated);
-    on(FormId::Lyrics, {}, Event::PositionChanged, dockLyricsWindow);
     on(FormId::Lyrics, "标题标签", Event::MousePressed, dragLyricsWindow);
     on(FormId::Lyrics, "关联按钮", Event::Click, linkLyricFile);
     on(FormId::Lyrics, "没有找到", Event::MousePressed, linkLyricFile);
     on(FormId::Lyrics, "时钟1", Event::Tick, [] { showLineAt(player::positionMs()); });
     on(FormId::Lyrics, "关于按钮", Event::Click, showAbout);
-    on(FormId::Main, "按钮3", Event::Click, openGroupPage);
+    on(FormId::Lyrics, "设置按钮", Event::Click,
+       [] { LoadForm(FormId::LyricSettings, lyricsForm(), true); });
+    registerLyricsWindowHandlers();
     registerLyricSettingsHandlers();
 }

@@ -3,9 +3,10 @@
 
 #include "lyrics/timeline.h"
 #include "player/player.h"
+#include "settings/settings_file.h"
 
-// Binds the handlers of the lyrics window, the lyric settings window, and the about and
-// group-page buttons.
+// Binds the handlers of the lyrics window and the lyric settings window, the lyrics
+// window's about button, and the main window's events that carry the lyrics window.
 void registerLyricsHandlers();
 
 // Starts the lyric search for the current song on a thread of its own (every song
@@ -16,6 +17,9 @@ void startLyricSearch();
 // end stops the lyric timer. Start-up subscribes it.
 player::PlayerListener& lyricsPlayerListener();
 
-// Snaps the moved lyrics window to the main window and records the docking offsets
-// (the lyrics window's position-changed handler).
-void dockLyricsWindow();
+// The lyrics folder and the two colours, as the lyrics window uses them.
+const LyricSettings& lyricSettings();
+// Stores them and recolours the open window's lines.
+void applyLyricSettings(const LyricSettings& settings);
+// Back to no settings, no labels, not docked (start-up, clean-up, tests).
+void resetLyricsState();

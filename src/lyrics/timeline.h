@@ -1,6 +1,6 @@
 #pragma once
-// The lyric timeline: the start time of each lyric entry and its text (g_lyricTimes and
-// g_lyricLines), the word times of karaoke lines, or the lines of lyrics without any time
+// The lyric timeline: the start time of each lyric entry and its text (times and
+// lines), the word times of karaoke lines, or the lines of lyrics without any time
 // tag. Everything lives in one immutable snapshot that is replaced whole, so a reader on
 // any thread always sees arrays of equal length from the same parse.
 

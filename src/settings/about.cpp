@@ -24,3 +24,7 @@ void showAbout() {
 void openGroupPage() {
     OpenUrl(kGroupPage);
 }
+
+void registerSettingsHandlers() {
+    bindEvent(FormId::Main, "按钮3", Event::Click, [](const EventArgs&) { openGroupPage(); });
+}

@@ -8,3 +8,5 @@ Text aboutText();
 void showAbout();
 // Opens the group-invitation page in the default browser.
 void openGroupPage();
+// Binds the main window's 按钮3 to openGroupPage.
+void registerSettingsHandlers();

@@ -1,6 +1,5 @@
 #include "settings/settings_file.h"
 
-#include "shell/globals.h"
 #include "text/files.h"
 
 namespace {
@@ -39,17 +38,10 @@ Text formatSettings(const LyricSettings& settings) {
            ToText(settings.highlightColour);
 }
 
-void readSettings() {
-    // A missing or unreadable file reads as empty text, which gives the defaults.
-    LyricSettings settings =
-        parseSettings(ToText(ReadWholeFile(settingsFilePath())), g_lyricFolder);
-    g_lyricFolder = settings.folder;
-    g_lyricColour = settings.lyricColour;
-    g_highlightColour = settings.highlightColour;
+LyricSettings readSettings(const Text& currentFolder) {
+    return parseSettings(ToText(ReadWholeFile(settingsFilePath())), currentFolder);
 }
 
-void saveSettings() {
-    // A failed write is not reported: the new values still hold for this run.
-    WriteWholeFile(settingsFilePath(),
-                   ToBytes(formatSettings({g_lyricFolder, g_lyricColour, g_highlightColour})));
+bool saveSettings(const LyricSettings& settings) {
+    return WriteWholeFile(settingsFilePath(), ToBytes(formatSettings(settings)));
 }

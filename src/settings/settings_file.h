@@ -19,6 +19,8 @@ Text settingsFilePath();
 LyricSettings parseSettings(const Text& text, const Text& currentFolder);
 Text formatSettings(const LyricSettings& settings);
 
-// g_lyricFolder, g_lyricColour and g_highlightColour from the file / into the file.
-void readSettings();
-void saveSettings();
+// The file's settings; `currentFolder` stands where the file gives none (see
+// parseSettings). A missing or unreadable file reads as empty text.
+LyricSettings readSettings(const Text& currentFolder);
+// Writes them; false when the file could not be written.
+bool saveSettings(const LyricSettings& settings);

@@ -1,12 +1,13 @@
 // Start-up as the user meets it: the files beside the program (none, or a playlist),
 // the command line, both windows placed, and the end through the main window.
 
+#include "lyrics/lyrics.h"
+#include "lyrics/lyrics_window.h"
 #include "platform/mci/tone.h"
 #include "player/list_file.h"
 #include "player/playlist.h"
 #include "player/transport.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
 #include "startup.h"
@@ -83,10 +84,10 @@ TEST_F(StartupTest, AFirstRunInAnEmptyFolderOpensBothWindowsWithTheDefaults) {
     EXPECT_TRUE(lyrics.isVisible());
     EXPECT_EQ(lyrics.left(), main.left() + main.outerWidth() + 5);
     EXPECT_EQ(lyrics.top(), main.top());
-    EXPECT_EQ(g_lyricsDocked, 1);
+    EXPECT_TRUE(lyricsWindowDocked());
     EXPECT_TRUE(main.backgroundPicture().empty()) << "no skin picture: the form's own background";
-    EXPECT_EQ(g_lyricColour, 0);
-    EXPECT_EQ(g_highlightColour, 0xFFFFFF);
+    EXPECT_EQ(lyricSettings().lyricColour, 0);
+    EXPECT_EQ(lyricSettings().highlightColour, 0xFFFFFF);
     EXPECT_EQ(player::playlist().count(), 0);
     EXPECT_EQ(ListCount(main.列表框1), 0);
     EXPECT_EQ(player::playlist().current(), 0);
@@ -198,7 +199,7 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsOnceAndTakesTheLyricsWindowAlong) {
     EXPECT_EQ(terminations_, 1);
     EXPECT_FALSE(FormExists(FormId::Main));
     EXPECT_FALSE(FormExists(FormId::Lyrics));
-    EXPECT_EQ(player::playlist().count(), 0) << "the clean-up released the globals";
+    EXPECT_EQ(player::playlist().count(), 0) << "the clean-up emptied the playlist";
 }
 
 } // namespace

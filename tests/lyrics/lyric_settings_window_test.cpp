@@ -1,7 +1,6 @@
 #include "lyrics_fixture.h"
 
 #include "settings/settings_file.h"
-#include "shell/windows.h"
 #include "support/scripted_dialogs.h"
 
 #include <QFile>
@@ -12,9 +11,7 @@ class LyricSettingsWindowTest : public LyricsWindowTest {
   protected:
     void SetUp() override {
         LyricsWindowTest::SetUp();
-        g_lyricFolder = "/old/";
-        g_lyricColour = 0x111111;
-        g_highlightColour = 0x222222;
+        applyLyricSettings({"/old/", 0x111111, 0x222222});
         LoadForm(FormId::LyricSettings, lyricsForm(), false);
         ASSERT_NE(lyricSettingsForm(), nullptr);
     }
@@ -50,7 +47,7 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_lyricFolder = "/old/";
+        applyLyricSettings({"/old/", 0x111111, 0x222222});
         if (!lyricSettingsForm())
             LoadForm(FormId::LyricSettings, lyricsForm(), false);
         if (c.browsed) {
@@ -63,9 +60,7 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
         settings().高亮歌词颜色选择器->setColour(0x00FF00);
         click("确定按钮");
         EXPECT_EQ(lyricSettingsForm(), nullptr) << "closed";
-        EXPECT_EQ(g_lyricFolder, c.folder);
-        EXPECT_EQ(g_lyricColour, 0x0000FF);
-        EXPECT_EQ(g_highlightColour, 0x00FF00);
+        EXPECT_EQ(lyricSettings(), (LyricSettings{c.folder, 0x0000FF, 0x00FF00}));
         EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), c.folder + "*+*255*+*65280");
         EXPECT_EQ(lyricsForm()->透明标签[1]->textColour(), 0x0000FF);
         EXPECT_EQ(lyricsForm()->透明标签[6]->textColour(), 0x00FF00);
@@ -80,16 +75,13 @@ TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {
     settings().歌词颜色选择器->setColour(0x0000FF);
     click("取消按钮");
     EXPECT_EQ(lyricSettingsForm(), nullptr);
-    EXPECT_EQ(g_lyricFolder, "/old/");
-    EXPECT_EQ(g_lyricColour, 0x111111);
-    EXPECT_EQ(g_highlightColour, 0x222222);
+    EXPECT_EQ(lyricSettings(), (LyricSettings{"/old/", 0x111111, 0x222222}));
 }
 
 class DockingTest : public LyricsWindowTest {
   protected:
     void SetUp() override {
         LyricsWindowTest::SetUp();
-        registerShellHandlers();
         moveAndSettle(&mainForm(), 100, 100);
     }
     static void moveAndSettle(QWidget* window, int left, int top) {
@@ -104,12 +96,12 @@ TEST_F(DockingTest, SnapsWithinTwentyPixelsAndFollows) {
     moveAndSettle(&lyrics, dockedLeft() + 18, 100);
     EXPECT_EQ(lyrics.left(), dockedLeft());
     EXPECT_EQ(lyrics.top(), 100);
-    EXPECT_EQ(g_lyricsDocked, 1);
+    EXPECT_TRUE(lyricsWindowDocked());
 
     moveAndSettle(&mainForm(), 150, 120);
     EXPECT_EQ(lyrics.left(), dockedLeft()) << "carried along";
     EXPECT_EQ(lyrics.top(), 120);
-    EXPECT_EQ(g_lyricsDocked, 1);
+    EXPECT_TRUE(lyricsWindowDocked());
 }
 
 TEST_F(DockingTest, ThirtyPixelsAwayStaysUndocked) {
@@ -117,11 +109,46 @@ TEST_F(DockingTest, ThirtyPixelsAwayStaysUndocked) {
     moveAndSettle(&lyrics, dockedLeft() + 30, 130);
     const int left = lyrics.left();
     EXPECT_EQ(left, dockedLeft() + 30);
-    EXPECT_EQ(g_lyricsDocked, 0);
+    EXPECT_FALSE(lyricsWindowDocked());
 
     moveAndSettle(&mainForm(), 150, 120);
     EXPECT_EQ(lyrics.left(), left) << "no longer follows";
     EXPECT_EQ(lyrics.top(), 130);
+}
+
+TEST_F(DockingTest, OpenedDockedItFollowsTheMainWindow) {
+    closeLyricsWindow();
+    openLyricsWindowDocked(); // as at start-up
+    QCoreApplication::processEvents();
+    ASSERT_NE(lyricsForm(), nullptr);
+    EXPECT_TRUE(lyricsWindowDocked());
+    moveAndSettle(&mainForm(), 150, 130);
+    EXPECT_EQ(lyricsForm()->left(), dockedLeft());
+    EXPECT_EQ(lyricsForm()->top(), 130);
+}
+
+TEST_F(DockingTest, LyricsLabelTogglesTheLyricsWindowBesideTheMainWindow) {
+    closeLyricsWindow();
+    moveAndSettle(&mainForm(), 40, 60);
+    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
+    ASSERT_TRUE(FormExists(FormId::Lyrics));
+    EXPECT_EQ(lyricsForm()->left(), dockedLeft());
+    EXPECT_EQ(lyricsForm()->top(), mainForm().top());
+    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(FormExists(FormId::Lyrics));
+}
+
+TEST_F(LyricsWindowTest, SettingsButtonOpensTheSettingsWindowModally) {
+    // The settings window is modal: look at it from inside its own event loop.
+    bool opened = false;
+    bindEvent(FormId::LyricSettings, {}, Event::Created, [&](const EventArgs&) {
+        opened = lyricSettingsForm() != nullptr && lyricSettingsForm()->isModal();
+        QTest::keyClick(lyricSettingsForm(), Qt::Key_Escape);
+    });
+    raiseEvent(FormId::Lyrics, "设置按钮", Event::Click);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(FormExists(FormId::LyricSettings));
 }
 
 } // namespace

@@ -26,21 +26,20 @@ Array<Text> allLines() {
 
 TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
     closeLyricsWindow();
-    g_lyricColour = 0x0000FF;
-    g_highlightColour = 0x00FF00;
+    applyLyricSettings({{}, 0x0000FF, 0x00FF00});
     mainForm().setBackgroundPicture(ToBytes("not a picture"));
     LoadForm(FormId::Lyrics, &mainForm(), false);
     LyricsForm& window = *lyricsForm();
 
     EXPECT_EQ(window.backgroundPicture(), ToBytes("not a picture"));
-    ASSERT_EQ(g_labelsAbove.count(), 5);
-    ASSERT_EQ(g_labelsBelow.count(), 5);
+    ASSERT_EQ(lyricLabels().above.count(), 5);
+    ASSERT_EQ(lyricLabels().below.count(), 5);
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(g_labelsAbove[i], window.透明标签[6 - i]) << "above, nearest first";
-        EXPECT_EQ(g_labelsBelow[i], window.透明标签[6 + i]) << "below, nearest first";
+        EXPECT_EQ(lyricLabels().above[i], window.透明标签[6 - i]) << "above, nearest first";
+        EXPECT_EQ(lyricLabels().below[i], window.透明标签[6 + i]) << "below, nearest first";
     }
-    EXPECT_EQ(g_currentLineLabel, window.透明标签[6]);
+    EXPECT_EQ(lyricLabels().current, window.透明标签[6]);
     for (int i = 1; i <= 11; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(window.透明标签[i]->textColour(), i == 6 ? 0x00FF00 : 0x0000FF);
@@ -95,7 +94,7 @@ TEST_F(LyricsWindowTest, DisplayAroundThePosition) {
 TEST_F(LyricsWindowTest, RedrawsOnlyWhenTheLineChanges) {
     publishLyricTimeline(timelineOf({1000, 2000}, {"one", "two"}));
     ASSERT_TRUE(updateLyricDisplay(1500, true));
-    EXPECT_EQ(g_shownLine, 1);
+    EXPECT_EQ(shownLyricLine(), 1);
     setCaption(lyricsForm()->透明标签[6], "scribbled");
 
     EXPECT_TRUE(updateLyricDisplay(1900, false));
@@ -104,7 +103,7 @@ TEST_F(LyricsWindowTest, RedrawsOnlyWhenTheLineChanges) {
     EXPECT_EQ(line(6), "one") << "forced";
     EXPECT_TRUE(updateLyricDisplay(2000, false));
     EXPECT_EQ(line(6), "two");
-    EXPECT_EQ(g_shownLine, 2);
+    EXPECT_EQ(shownLyricLine(), 2);
 }
 
 TEST_F(LyricsWindowTest, NoTimelineOrNoWindowDrawsNothing) {
@@ -159,7 +158,7 @@ TEST_F(LyricsWindowTest, SearchOrder) {
     const Text song = pathOf("songs/歌曲一.mp3");
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"songs"_qs));
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"歌词"_qs));
-    g_lyricFolder = pathOf("歌词/");
+    applyLyricSettings({pathOf("歌词/"), 0, 0});
     struct Case {
         const char* name;
         std::vector<Text> files;
@@ -210,7 +209,7 @@ TEST_F(LyricsWindowTest, BlankLinkIsNoLinkEvenWhereAFileHasThatName) {
     write(" ", "[00:01]not these");
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"歌词"_qs));
     write("歌词/a.lrc", "[00:01]x");
-    g_lyricFolder = pathOf("歌词/");
+    applyLyricSettings({pathOf("歌词/"), 0, 0});
     addSong(pathOf("songs/a.mp3"));
     player::playlist().setCurrent(1);
     EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), pathOf("歌词/a.lrc"));

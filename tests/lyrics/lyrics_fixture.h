@@ -2,12 +2,13 @@
 // The main and lyrics windows with the lyrics handlers bound, a temporary folder for
 // songs and lyric files, and waits that run the event loop until a condition holds.
 
+#include "lyrics/lyric_display.h"
 #include "lyrics/lyric_search.h"
 #include "lyrics/lyrics.h"
+#include "lyrics/lyrics_window.h"
 #include "lyrics/timeline.h"
 #include "player/playlist.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "shell/qt_text.h"
 #include "text/files.h"
 
@@ -20,7 +21,7 @@ class LyricsWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         player::resetState();
-        resetShellGlobals();
+        resetLyricsState();
         clearLyricTimeline();
         registerLyricsHandlers();
         LoadForm(FormId::Main, nullptr, false);
@@ -33,7 +34,7 @@ class LyricsWindowTest : public testing::Test {
         QCoreApplication::processEvents();
         closeLyricsWindow();
         player::resetState();
-        resetShellGlobals();
+        resetLyricsState();
         clearLyricTimeline();
     }
 

@@ -9,7 +9,6 @@
 #include "player/playlist.h"
 #include "player/transport.h"
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
 #include "text/files.h"

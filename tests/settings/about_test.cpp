@@ -1,5 +1,6 @@
 #include "settings/about.h"
 
+#include "shell/forms.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDesktopServices>
@@ -35,10 +36,13 @@ class UrlCatcher : public QObject {
     void open(const QUrl& url) { opened.append(url); }
 };
 
+// The main window's 按钮3 opens it.
 TEST(About, GroupPageOpensAnHttpsAddress) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(u"https"_qs, &catcher, "open");
-    openGroupPage();
+    LoadForm(FormId::Main, nullptr, false);
+    registerSettingsHandlers();
+    raiseEvent(FormId::Main, "按钮3", Event::Click);
     QDesktopServices::unsetUrlHandler(u"https"_qs);
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_TRUE(catcher.opened.front().isValid());

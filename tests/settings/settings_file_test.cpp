@@ -1,6 +1,5 @@
 #include "settings/settings_file.h"
 
-#include "shell/globals.h"
 #include "text/files.h"
 
 #include <QFile>
@@ -51,37 +50,20 @@ TEST(SettingsFile, ReadAndSaveBesideTheExecutable) {
     const Bytes list = ToBytes("Tovrik播放器列表文件\r\n/a.mp3*歌词: ");
     ASSERT_TRUE(WriteWholeFile(listPath, list));
     QFile::remove(file);
-    resetShellGlobals();
 
-    g_lyricFolder = "/before/";
-    g_lyricColour = g_highlightColour = 42;
-    readSettings();
-    EXPECT_EQ(g_lyricFolder, "/before/") << "no file keeps the folder";
-    EXPECT_EQ(g_lyricColour, 0);
-    EXPECT_EQ(g_highlightColour, 16777215);
+    EXPECT_EQ(readSettings("/before/"), (LyricSettings{"/before/", 0, 16777215}))
+        << "no file keeps the folder";
 
-    g_lyricFolder = "/";
-    g_lyricColour = 255;
-    g_highlightColour = 65280;
-    saveSettings();
+    EXPECT_TRUE(saveSettings({"/", 255, 65280}));
     EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), "/*+*255*+*65280");
     EXPECT_EQ(ReadWholeFile(listPath), list) << "saving the settings leaves the list alone";
-
-    resetShellGlobals();
-    readSettings();
-    EXPECT_EQ(g_lyricFolder, "/");
-    EXPECT_EQ(g_lyricColour, 255);
-    EXPECT_EQ(g_highlightColour, 65280);
+    EXPECT_EQ(readSettings("/before/"), (LyricSettings{"/", 255, 65280}));
 
     ASSERT_TRUE(WriteWholeFile(settingsFilePath(), ToBytes("/x/*+*1")));
-    readSettings();
-    EXPECT_EQ(g_lyricFolder, "/");
-    EXPECT_EQ(g_lyricColour, 0);
-    EXPECT_EQ(g_highlightColour, 16777215);
+    EXPECT_EQ(readSettings("/"), (LyricSettings{"/", 0, 16777215}));
 
     QFile::remove(file);
     QFile::remove(toQt(listPath));
-    resetShellGlobals();
 }
 
 } // namespace

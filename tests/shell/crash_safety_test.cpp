@@ -9,7 +9,6 @@
 #include "player/list_file.h"
 #include "player/playlist.h"
 #include "settings/settings_file.h"
-#include "shell/globals.h"
 #include "text/files.h"
 
 #include <chrono>
@@ -26,19 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Round `round`'s playlist and lyric settings in the globals. The playlist's length
-// changes from round to round, so a file cut short or mixed from two rounds matches
-// neither.
-void setRound(int round) {
+// Round `round`'s playlist, in the player's playlist, and its lyric settings. The
+// playlist's length changes from round to round, so a file cut short or mixed from two
+// rounds matches neither.
+LyricSettings setRound(int round) {
     player::playlist().clear();
     for (int song = 1; song <= 1 + round % 40; ++song) {
         player::playlist().add(
             "/音乐/第" + std::to_string(round) + "轮/歌曲" + std::to_string(song) + ".mp3",
             song % 3 == 0 ? Text(" ") : "/歌词/" + std::to_string(song) + ".lrc");
     }
-    g_lyricFolder = "/歌词/第" + std::to_string(round) + "轮/";
-    g_lyricColour = round;
-    g_highlightColour = 0xFFFFFF - round;
+    return {"/歌词/第" + std::to_string(round) + "轮/", round, 0xFFFFFF - round};
 }
 
 struct Contents {
@@ -47,9 +44,9 @@ struct Contents {
 };
 
 Contents contentsOfRound(int round) {
-    setRound(round);
+    const LyricSettings settings = setRound(round);
     return {formatListFile(player::playlist().paths(), player::playlist().links()),
-            ToBytes(formatSettings({g_lyricFolder, g_lyricColour, g_highlightColour}))};
+            ToBytes(formatSettings(settings))};
 }
 
 // The child: saves rounds first, first + 1, ... until it is killed, and writes the
@@ -58,10 +55,10 @@ Contents contentsOfRound(int round) {
     // Never outlive the test, whatever happens to it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (int round = first;; ++round) {
-        setRound(round);
+        const LyricSettings settings = setRound(round);
         saveList();
         waitForListSaved();
-        saveSettings();
+        saveSettings(settings);
         if (::write(done, &round, sizeof round) != sizeof round)
             ::_exit(1);
     }
@@ -138,12 +135,12 @@ TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
     // anywhere within its first few rounds.
     // The parent writes its rounds directly: the playlist's writer thread must first be
     // started in each child (a forked child has no copy of the parent's threads).
-    const auto saveRound = [] {
+    const LyricSettings settings = setRound(0);
+    const auto saveRound = [&settings] {
         ASSERT_TRUE(WriteWholeFile(listFilePath(), formatListFile(player::playlist().paths(),
                                                                   player::playlist().links())));
-        saveSettings();
+        saveSettings(settings);
     };
-    setRound(0);
     saveRound();
     const auto started = std::chrono::steady_clock::now();
     saveRound();

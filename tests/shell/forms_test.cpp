@@ -2,10 +2,8 @@
 // caption and visibility; the window-level behaviour the handlers rely on.
 
 #include "shell/forms.h"
-#include "shell/globals.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
-#include "shell/windows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -47,15 +45,12 @@ void checkControls(QWidget* window, const std::vector<ControlRow>& rows) {
 
 class FormsTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        registerShellHandlers();
-        LoadForm(FormId::Main, nullptr, false);
-    }
+    static void SetUpTestSuite() { LoadForm(FormId::Main, nullptr, false); }
     void TearDown() override {
         CloseForm(FormId::Lyrics);
         QCoreApplication::processEvents();
-        g_lyricsDocked = 0;
     }
+    static void openLyricsWindow() { LoadForm(FormId::Lyrics, &mainForm(), false); }
 };
 
 TEST_F(FormsTest, MainWindowHasEveryControlOfItsForm) {
@@ -142,7 +137,7 @@ TEST_F(FormsTest, ModeMenuStartsWithOnlyInOrderChecked) {
 }
 
 TEST_F(FormsTest, LyricsWindowHasEveryControlAndStartsWithNotFoundHidden) {
-    openLyricsWindowBeside();
+    openLyricsWindow();
     LyricsForm* lyrics = lyricsForm();
     ASSERT_NE(lyrics, nullptr);
     EXPECT_EQ(lyrics->size(), QSize(297, 391));
@@ -174,7 +169,7 @@ TEST_F(FormsTest, LyricsWindowHasEveryControlAndStartsWithNotFoundHidden) {
     CloseForm(FormId::Lyrics);
     QCoreApplication::processEvents();
     EXPECT_FALSE(FormExists(FormId::Lyrics));
-    openLyricsWindowBeside();
+    openLyricsWindow();
     ASSERT_NE(lyricsForm(), nullptr);
     EXPECT_FALSE(lyricsForm()->没有找到->isVisible());
     EXPECT_EQ(caption(lyricsForm()->标签), "Sorvel音乐播放器");
@@ -207,42 +202,11 @@ TEST_F(FormsTest, LyricSettingsWindowHasEveryControl) {
         // Esc closes it like its cancel button.
         QTest::keyClick(settings, Qt::Key_Escape);
     });
-    openLyricsWindowBeside();
-    raiseEvent(FormId::Lyrics, "设置按钮", Event::Click);
+    openLyricsWindow();
+    LoadForm(FormId::LyricSettings, lyricsForm(), true);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(FormExists(FormId::LyricSettings));
     bindEvent(FormId::LyricSettings, {}, Event::Created, nullptr);
-}
-
-TEST_F(FormsTest, LyricsLabelTogglesTheLyricsWindowBesideTheMainWindow) {
-    MainForm& main = mainForm();
-    MoveControl(&main, 40, 60);
-    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
-    ASSERT_TRUE(FormExists(FormId::Lyrics));
-    EXPECT_EQ(lyricsForm()->left(), main.left() + main.outerWidth() + 5);
-    EXPECT_EQ(lyricsForm()->top(), main.top());
-    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(FormExists(FormId::Lyrics));
-}
-
-TEST_F(FormsTest, DockedLyricsWindowFollowsTheMainWindowAndAnUndockedOneStays) {
-    MainForm& main = mainForm();
-    MoveControl(&main, 100, 100);
-    openLyricsWindowBeside();
-    LyricsForm* lyrics = lyricsForm();
-    g_dockOffsetX = lyrics->left() - main.left();
-    g_dockOffsetY = lyrics->top() - main.top();
-    g_lyricsDocked = 1;
-
-    MoveControl(&main, 150, 130);
-    EXPECT_EQ(lyrics->left(), 150 + g_dockOffsetX);
-    EXPECT_EQ(lyrics->top(), 130);
-
-    g_lyricsDocked = 0;
-    MoveControl(&main, 10, 20);
-    EXPECT_EQ(lyrics->left(), 150 + g_dockOffsetX);
-    EXPECT_EQ(lyrics->top(), 130);
 }
 
 TEST_F(FormsTest, EscapeOnTheMainWindowEndsTheProgramOnceWithItsCleanUp) {
@@ -278,7 +242,7 @@ TEST_F(FormsTest, TitleAndCaptionsKeepTheirBytes) {
 // Every label with a fixed text shows all of it in the font it is drawn with (the
 // installed CJK font for the Chinese characters).
 TEST_F(FormsTest, EveryFixedTextFitsItsLabel) {
-    openLyricsWindowBeside();
+    openLyricsWindow();
     LoadForm(FormId::LyricSettings, lyricsForm(), false);
     int measured = 0;
     for (Form* window : {form(FormId::Main), form(FormId::Lyrics), form(FormId::LyricSettings)}) {
