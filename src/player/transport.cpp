@@ -2,7 +2,7 @@
 
 #include "player/announce.h"
 #include "player/media_player.h"
-#include "player/playlist.h"
+#include "player/playlist_model.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
 #include "text/files.h"
