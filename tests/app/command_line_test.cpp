@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -68,6 +70,27 @@ TEST(CommandLineTest, AnUnknownOptionRefusesTheLine) {
                   std::string::npos)
             << line.error;
     }
+}
+
+// Every "--word" of a text, with the manual page's "\-" read as "-".
+std::set<std::string> optionsIn(std::string text) {
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+        text.erase(at, 1);
+    std::set<std::string> options;
+    const std::regex option("--[a-z-]*");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    return options;
+}
+
+TEST(CommandLineTest, TheManualPageNamesTheOptionsTheHelpNames) {
+    QFile manual(QStringLiteral(TOVRIK_SOURCE_DIR "/data/tovrik.1.in"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const std::set<std::string> inHelp = optionsIn(helpText());
+    EXPECT_EQ(optionsIn(manual.readAll().toStdString()), inHelp);
+    for (const char* option : {"--help", "--version", "--verbose", "--virtual-microphone", "--"})
+        EXPECT_EQ(inHelp.count(option), 1u) << option;
 }
 
 struct Finished {
