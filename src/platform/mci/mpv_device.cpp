@@ -411,8 +411,7 @@ int MpvDevice::setAudioDevice(const std::string& name) {
     const std::optional<std::string> output = chooseOutput(name, outputNames());
     if (!output)
         return kInvalidDeviceName;
-    // libmpv reopens its output and carries on from the same spot; the position
-    // estimate keeps running on time-pos, which pauses with the gap.
+    // libmpv reopens its output and carries on from the same spot.
     return mpv().set_property_string(handle_.get(), "audio-device", output->c_str()) >= 0
                ? kOk
                : kHardware;
