@@ -60,9 +60,14 @@ class MpvOutputServerTest : public testing::Test {
             module_.pop_back();
         ASSERT_TRUE(QTest::qWaitFor([] { return !sinkIndex("elsewhere").empty(); }, 5000));
     }
+    // The server is left as it was found: no stream of ours, no second sink. The tests
+    // that follow on the same server measure what they hear.
     void TearDown() override {
+        (void)media_.sendString("close s");
+        EXPECT_TRUE(QTest::qWaitFor([] { return streamSinks().empty(); }, 5000));
         if (!module_.empty())
             sound::runOutput({"pactl", "unload-module", module_});
+        EXPECT_TRUE(QTest::qWaitFor([] { return sinkIndex("elsewhere").empty(); }, 5000));
     }
 
     long long position() {
