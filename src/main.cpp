@@ -1,5 +1,8 @@
-// Program entry: the application object on the X11 platform, then start-up.
+// Program entry: the command line, the application object on the X11 platform, then
+// start-up.
 
+#include "command_line.h"
+#include "platform/mci/media_log.h"
 #include "startup.h"
 #include "text/files.h"
 
@@ -9,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     std::fesetenv(FE_DFL_ENV);
@@ -17,6 +22,23 @@ int main(int argc, char** argv) {
     // media library's, while songs open and play) stay in the heap once freed, and over
     // a night resident memory grows in steps of megabytes.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Before any display is needed: --help and --version also work over ssh.
+    const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Refused:
+        std::fputs(line.error.c_str(), stderr);
+        return kUsageError;
+    case CommandLine::Action::Run:
+        break;
+    }
+    if (line.verbose)
+        mci::setLogLevel(mci::LogLevel::Verbose);
     // Docking and input simulation need global screen coordinates: X11, also through
     // XWayland under a Wayland session.
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -26,9 +48,18 @@ int main(int argc, char** argv) {
                              "or headless with: xvfb-run -a tovrik\n");
         return 1;
     }
-    QApplication app(argc, argv);
+    // Qt sees the program's name and the songs only; it takes out its own options
+    // ("-style ...") as before, and what is left are the songs.
+    std::vector<std::string> words{argv[0]};
+    words.insert(words.end(), line.songs.begin(), line.songs.end());
+    std::vector<char*> songArgv;
+    for (std::string& word : words)
+        songArgv.push_back(word.data());
+    songArgv.push_back(nullptr);
+    int songArgc = static_cast<int>(words.size());
+    QApplication app(songArgc, songArgv.data());
     // The media library refuses to start under a locale whose decimal point is not ".".
     std::setlocale(LC_NUMERIC, "C");
-    SetCommandLine(argc, argv);
+    SetCommandLine(songArgc, songArgv.data());
     return runProgram();
 }

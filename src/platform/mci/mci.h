@@ -34,6 +34,14 @@ class Mci {
     // would hold it.
     virtual int sendString(const std::string& command, std::string* reply = nullptr,
                            int replySize = 0) = 0;
+    // Sends the sound of every device, open now or opened later, to the named output: a
+    // name from the media library's list of outputs (e.g. "pulse/tovrik_music"), or ""
+    // for the system's default output. While a song plays it goes on where it was after
+    // a short gap. A layer with a single fixed output answers kUnrecognizedCommand.
+    virtual int setAudioDevice(const std::string& name) {
+        (void)name;
+        return kUnrecognizedCommand;
+    }
 };
 
 } // namespace mci

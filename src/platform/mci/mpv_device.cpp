@@ -1,7 +1,9 @@
 #include "platform/mci/mpv_device.h"
 
 #include "platform/mci/mci.h"
+#include "platform/mci/media_log.h"
 #include "platform/mci/mpv_library.h"
+#include "platform/mci/output_choice.h"
 
 #include <charconv>
 #include <clocale>
@@ -20,8 +22,13 @@ constexpr std::chrono::milliseconds kReportGap{250};
 constexpr std::chrono::milliseconds kStampWindow{20};
 
 constexpr std::pair<const char*, const char*> kOptions[] = {
-    {"audio-fallback-to-null", "yes"}, // a machine without a sound card still plays
-    {"vid", "no"},                     // cover art must not open a video window
+    // The desktop's sound server; a machine without one (or without a sound card) still
+    // plays, to nothing. ALSA is never tried on its own: on a desktop the server owns the
+    // card, and on a machine without one probing it only prints errors.
+    {"ao", "pipewire,pulse,null"},
+    {"audio-fallback-to-null", "yes"},
+    {"terminal", "no"}, // libmpv's messages come through the event queue to the log
+    {"vid", "no"},      // cover art must not open a video window
     {"vo", "null"},
     {"audio-display", "no"},
     {"keep-open", "yes"}, // the end of a file holds; without it the next query blocks
@@ -52,6 +59,15 @@ std::string decimalText(double value) {
 // on a handle finds it here.
 const MpvLibrary& mpv() {
     return *MpvLibrary::get();
+}
+
+// Hands a queued libmpv message to the log; false for every other event.
+bool logged(const mpv_event* event) {
+    if (event->event_id != MPV_EVENT_LOG_MESSAGE)
+        return false;
+    const auto* message = static_cast<const mpv_event_log_message*>(event->data);
+    logMessage(message->prefix, message->level, message->text);
+    return true;
 }
 
 } // namespace
@@ -85,6 +101,8 @@ std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
         mpv().set_option_string(handle, name.c_str(), value.c_str());
     if (mpv().initialize(handle) < 0)
         return nullptr;
+    captureSoundLibraryMessages();
+    mpv().request_log_messages(handle, logLevel() == LogLevel::Verbose ? "v" : "warn");
     // time-pos is reported the moment it steps; the wake-up call only notes the time.
     mpv().set_wakeup_callback(handle, &MpvDevice::wakeUp, device.get());
     mpv().observe_property(handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
@@ -110,7 +128,7 @@ void MpvDevice::drainEvents() {
     for (mpv_event* event = mpv().wait_event(handle_.get(), 0); event->event_id != MPV_EVENT_NONE;
          event = mpv().wait_event(handle_.get(), 0)) {
         ++events;
-        if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
+        if (logged(event) || event->event_id != MPV_EVENT_PROPERTY_CHANGE)
             continue;
         auto* change = static_cast<mpv_event_property*>(event->data);
         if (change->format == MPV_FORMAT_DOUBLE && std::strcmp(change->name, "time-pos") == 0)
@@ -159,7 +177,9 @@ int MpvDevice::load(const std::string& path, int timeoutMs) {
          now = Clock::now()) {
         mpv_event* event =
             mpv().wait_event(handle, std::chrono::duration<double>(deadline - now).count());
-        if (event->event_id == MPV_EVENT_START_FILE) {
+        if (logged(event)) {
+            continue;
+        } else if (event->event_id == MPV_EVENT_START_FILE) {
             auto* start = static_cast<mpv_event_start_file*>(event->data);
             started = started || id < 0 || start->playlist_entry_id == id;
         } else if (event->event_id == MPV_EVENT_FILE_LOADED && started) {
@@ -364,6 +384,37 @@ int MpvDevice::applyVolume() {
         return kHardware;
     appliedChain_ = chain;
     return kOk;
+}
+
+std::vector<std::string> MpvDevice::outputNames() {
+    std::vector<std::string> names;
+    mpv_node list;
+    if (mpv().get_property(handle_.get(), "audio-device-list", MPV_FORMAT_NODE, &list) < 0)
+        return names;
+    if (list.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list.u.list->num; ++i) {
+            const mpv_node& entry = list.u.list->values[i];
+            if (entry.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            for (int k = 0; k < entry.u.list->num; ++k) {
+                if (std::strcmp(entry.u.list->keys[k], "name") == 0 &&
+                    entry.u.list->values[k].format == MPV_FORMAT_STRING)
+                    names.emplace_back(entry.u.list->values[k].u.string);
+            }
+        }
+    }
+    mpv().free_node_contents(&list);
+    return names;
+}
+
+int MpvDevice::setAudioDevice(const std::string& name) {
+    const std::optional<std::string> output = chooseOutput(name, outputNames());
+    if (!output)
+        return kInvalidDeviceName;
+    // libmpv reopens its output and carries on from the same spot.
+    return mpv().set_property_string(handle_.get(), "audio-device", output->c_str()) >= 0
+               ? kOk
+               : kHardware;
 }
 
 } // namespace mci

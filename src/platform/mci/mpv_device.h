@@ -3,6 +3,7 @@
 // stopped, rewound and asked for its position. Not thread-safe; MpvMci serialises
 // every call.
 
+#include "platform/mci/mpv_mci.h"
 #include "platform/mci/position_estimate.h"
 
 #include <atomic>
@@ -16,13 +17,6 @@
 struct mpv_handle;
 
 namespace mci {
-
-struct MpvOptions {
-    // mpv options set after the layer's own, e.g. {"ao", "null"} in tests.
-    std::vector<std::pair<std::string, std::string>> extra;
-    // How long an open waits for libmpv to accept or refuse the file.
-    int openTimeoutMs = 5000;
-};
 
 class MpvDevice {
   public:
@@ -45,6 +39,8 @@ class MpvDevice {
     int lengthMs(long long& ms);
     // Channel volume 0..1000, applied as a linear gain.
     int setVolume(bool right, int value);
+    // Switches the output (see MpvMci::setAudioDevice); live while a song plays.
+    int setAudioDevice(const std::string& name);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -55,6 +51,7 @@ class MpvDevice {
     explicit MpvDevice(mpv_handle* handle);
     static void wakeUp(void* device);
     void drainEvents();
+    std::vector<std::string> outputNames();
     bool setFlag(const char* name, bool value);
     bool seekTo(double seconds);
     bool atEnd();

@@ -17,6 +17,8 @@ namespace mci {
     X(set_wakeup_callback)                                                                         \
     X(observe_property)                                                                            \
     X(set_property)                                                                                \
+    X(set_property_string)                                                                         \
+    X(request_log_messages)                                                                        \
     X(get_property)                                                                                \
     X(get_property_string)                                                                         \
     X(command)                                                                                     \

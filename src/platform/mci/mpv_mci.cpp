@@ -2,9 +2,12 @@
 
 #include "platform/codepage/file_names.h"
 #include "platform/mci/mci_command.h"
+#include "platform/mci/mpv_device.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace mci {
 namespace {
@@ -34,16 +37,25 @@ bool validAlias(const std::string& alias) {
 
 } // namespace
 
-MpvMci::MpvMci(MpvOptions options) : options_(std::move(options)) {}
+struct MpvMci::Devices {
+    MpvDevice* open(const std::string& alias) {
+        auto found = byAlias.find(lowerCase(alias));
+        if (found == byAlias.end() || !found->second->isOpen())
+            return nullptr;
+        return found->second.get();
+    }
+
+    std::mutex mutex;
+    MpvOptions options;
+    std::map<std::string, std::unique_ptr<MpvDevice>> byAlias; // by lower-case alias
+    std::string output;                                        // "" = the default output
+};
+
+MpvMci::MpvMci(MpvOptions options) : devices_(std::make_unique<Devices>()) {
+    devices_->options = std::move(options);
+}
 
 MpvMci::~MpvMci() = default;
-
-MpvDevice* MpvMci::openDevice(const std::string& alias) {
-    auto found = devices_.find(lowerCase(alias));
-    if (found == devices_.end() || !found->second->isOpen())
-        return nullptr;
-    return found->second.get();
-}
 
 int MpvMci::open(const std::string& deviceType, const std::string& element,
                  const std::string& alias) {
@@ -57,23 +69,37 @@ int MpvMci::open(const std::string& deviceType, const std::string& element,
     if (element.empty() || error || !fs::is_regular_file(path, error))
         return kFileNotFound;
 
-    std::lock_guard lock(mutex_);
-    std::unique_ptr<MpvDevice>& device = devices_[lowerCase(alias)];
+    std::lock_guard lock(devices_->mutex);
+    std::unique_ptr<MpvDevice>& device = devices_->byAlias[lowerCase(alias)];
     if (device && device->isOpen())
         return kDuplicateAlias;
-    if (!device)
-        device = MpvDevice::create(options_);
+    if (!device) {
+        device = MpvDevice::create(devices_->options);
+        // An output that is gone leaves this device on the default one: the song plays.
+        if (device && !devices_->output.empty())
+            (void)device->setAudioDevice(devices_->output);
+    }
     if (!device)
         return kCannotLoadDriver;
-    return device->load(path.string(), options_.openTimeoutMs);
+    return device->load(path.string(), devices_->options.openTimeoutMs);
+}
+
+int MpvMci::setAudioDevice(const std::string& name) {
+    std::lock_guard lock(devices_->mutex);
+    for (auto& [alias, device] : devices_->byAlias) {
+        if (int error = device->setAudioDevice(name); error != kOk)
+            return error;
+    }
+    devices_->output = name;
+    return kOk;
 }
 
 int MpvMci::sendString(const std::string& text, std::string* reply, int replySize) {
     Command command;
     if (int error = parseCommand(text, command); error != kOk)
         return error;
-    std::lock_guard lock(mutex_);
-    MpvDevice* device = openDevice(command.alias);
+    std::lock_guard lock(devices_->mutex);
+    MpvDevice* device = devices_->open(command.alias);
     if (device == nullptr)
         return kInvalidDeviceName;
 

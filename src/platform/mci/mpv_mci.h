@@ -6,13 +6,20 @@
 // by whichever thread is calling, never from libmpv's threads.
 
 #include "platform/mci/mci.h"
-#include "platform/mci/mpv_device.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace mci {
+
+struct MpvOptions {
+    // mpv options set after the layer's own, e.g. {"ao", "null"} in tests.
+    std::vector<std::pair<std::string, std::string>> extra;
+    // How long an open waits for libmpv to accept or refuse the file.
+    int openTimeoutMs = 5000;
+};
 
 class MpvMci : public Mci {
   public:
@@ -25,13 +32,15 @@ class MpvMci : public Mci {
              const std::string& alias) override;
     int sendString(const std::string& command, std::string* reply = nullptr,
                    int replySize = 0) override;
+    // The name is looked up in libmpv's list of outputs (see chooseOutput); one that is
+    // not there answers kInvalidDeviceName and the output stays as it was. Before any
+    // song is open there is no list yet: the name is kept, and a device that cannot
+    // find it plays to the default output.
+    int setAudioDevice(const std::string& name) override;
 
   private:
-    MpvDevice* openDevice(const std::string& alias);
-
-    std::mutex mutex_;
-    MpvOptions options_;
-    std::map<std::string, std::unique_ptr<MpvDevice>> devices_; // by lower-case alias
+    struct Devices;
+    std::unique_ptr<Devices> devices_;
 };
 
 } // namespace mci

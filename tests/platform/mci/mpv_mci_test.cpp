@@ -203,6 +203,29 @@ TEST_F(MpvMciTest, CloseEndsTheAliasAndAnOpenAliasIsNotOpenedTwice) {
     EXPECT_EQ(mci_.open("MPEGvideo", element("tone.mp3"), "song"), mci::kOk);
 }
 
+TEST_F(MpvMciTest, SwitchingTheOutputDuringASongKeepsThePositionGoing) {
+    ASSERT_EQ(mci_.open("waveaudio", element("tone.wav"), "s"), mci::kOk);
+    ASSERT_EQ(send("play s"), mci::kOk);
+    ASSERT_TRUE(waitFor([&] { return position() >= 300; }));
+    // The null output lists no named outputs: the default one is reopened live.
+    ASSERT_EQ(mci_.setAudioDevice(""), mci::kOk);
+    const long long switched = position();
+    EXPECT_GE(switched, 300) << "the song did not start over";
+    EXPECT_TRUE(waitFor([&] { return position() >= switched + 500; }));
+    // An output libmpv does not list is refused, and the song plays on.
+    EXPECT_EQ(mci_.setAudioDevice("pipewire/no_such_output"), mci::kInvalidDeviceName);
+    const long long refused = position();
+    EXPECT_TRUE(waitFor([&] { return position() >= refused + 300; }));
+}
+
+TEST_F(MpvMciTest, AnOutputChosenBeforeTheFirstSongIsTriedWhenItOpens) {
+    // Not checked until libmpv runs; a missing one leaves the new song on the default.
+    EXPECT_EQ(mci_.setAudioDevice("pulse/no_such_output"), mci::kOk);
+    ASSERT_EQ(mci_.open("MPEGvideo", element("short.mp3"), "s"), mci::kOk);
+    ASSERT_EQ(send("play s"), mci::kOk);
+    EXPECT_TRUE(waitFor([&] { return position() >= 200; }));
+}
+
 TEST_F(MpvMciTest, CutsTheReplyToItsBuffer) {
     ASSERT_EQ(mci_.open("waveaudio", element("tone.wav"), "s"), mci::kOk);
     std::string reply = "old";

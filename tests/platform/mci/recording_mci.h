@@ -40,6 +40,13 @@ class RecordingMci : public mci::Mci {
         return answer.code;
     }
 
+    // Recorded as "audio device <name>".
+    int setAudioDevice(const std::string& name) override {
+        commands.push_back("audio device " + name);
+        replySizes.push_back(0);
+        return 0;
+    }
+
     void clear() {
         commands.clear();
         replySizes.clear();

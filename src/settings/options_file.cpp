@@ -1,0 +1,143 @@
+#include "settings/options_file.h"
+
+#include "text/files.h"
+
+#include <map>
+#include <optional>
+
+namespace settings {
+namespace {
+
+const std::string kEnabled = "VirtualMicrophone/Enabled";
+const std::string kAlsoToSpeakers = "VirtualMicrophone/AlsoToSpeakers";
+const std::string kStopKey = "Automation/StopKey";
+// A longer line is no hand-edited option: such a file is refused without reading on.
+constexpr std::size_t kLongestLine = 4096;
+
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string trimmed(const std::string& text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// The value as QSettings reads it: a quoted one unescaped, else up to a comment.
+std::string valueOf(const std::string& raw) {
+    if (raw.empty() || raw.front() != '"')
+        return trimmed(raw.substr(0, raw.find(';')));
+    std::string value;
+    for (std::size_t i = 1; i < raw.size() && raw[i] != '"'; ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size())
+            ++i;
+        value += raw[i];
+    }
+    return value;
+}
+
+// Every "Section/Key" of the text with its value; a later entry replaces an earlier one.
+std::map<std::string, std::string> entries(const std::string& text) {
+    std::map<std::string, std::string> found;
+    std::string section;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            section =
+                close == std::string::npos ? std::string() : trimmed(line.substr(1, close - 1));
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || section.empty())
+            continue;
+        found[section + "/" + trimmed(line.substr(0, equals))] =
+            valueOf(trimmed(line.substr(equals + 1)));
+    }
+    return found;
+}
+
+std::optional<bool> booleanOf(std::string value) {
+    for (char& c : value) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (value == "true" || value == "1")
+        return true;
+    if (value == "false" || value == "0")
+        return false;
+    return std::nullopt;
+}
+
+// A value in the form QSettings writes it: quoted when it holds anything but letters,
+// digits and "+-_.", which its reader would otherwise take apart or trim.
+std::string written(const std::string& value) {
+    const bool plain =
+        !value.empty() && value.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                  "0123456789+-_.") == std::string::npos;
+    if (plain)
+        return value;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+const char* written(bool value) {
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+Options parseOptions(const Bytes& content) {
+    const std::map<std::string, std::string> found =
+        entries(std::string(content.begin(), content.end()));
+    Options options;
+    const auto boolean = [&](const std::string& key, bool& target) {
+        const auto entry = found.find(key);
+        if (entry != found.end())
+            target = booleanOf(entry->second).value_or(target);
+    };
+    boolean(kEnabled, options.virtualMicrophone);
+    boolean(kAlsoToSpeakers, options.alsoToSpeakers);
+    if (const auto key = found.find(kStopKey); key != found.end() && !key->second.empty())
+        options.stopKey = key->second;
+    return options;
+}
+
+Bytes formatOptions(const Options& options) {
+    const std::string text = std::string("[VirtualMicrophone]\n") +
+                             "Enabled=" + written(options.virtualMicrophone) + "\n" +
+                             "AlsoToSpeakers=" + written(options.alsoToSpeakers) + "\n\n" +
+                             "[Automation]\n" + "StopKey=" + written(options.stopKey) + "\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Options readOptions(const Text& path) {
+    Bytes content;
+    if (ReadFile(path, content, kLongestLine) != ReadError::None)
+        return {};
+    return parseOptions(content);
+}
+
+int writeOptions(const Text& path, const Options& options) {
+    return ReplaceFile(path, {formatOptions(options)});
+}
+
+} // namespace settings

@@ -1,0 +1,48 @@
+#pragma once
+// The options file "Tovrik选项.ini", in the folder of the settings file: the program's
+// switches that are not lyric settings, in the INI form QSettings reads and writes
+// (ASCII section and key names):
+//
+//   [VirtualMicrophone]
+//   Enabled=false
+//   AlsoToSpeakers=true
+//
+//   [Automation]
+//   StopKey=F8
+//
+// A missing file, entry or unreadable value gives that option's default; the file holds
+// these options only, and is written whole.
+
+#include "platform/input/hotkey.h"
+#include "text/text.h"
+
+#include <string>
+
+namespace settings {
+
+// The file's name, in the local code page like every text of the program.
+inline const Text kOptionsFileName = "Tovrik选项.ini";
+
+struct Options {
+    bool virtualMicrophone = false;      // music into the virtual microphone
+    bool alsoToSpeakers = true;          // and from the speakers at the same time
+    std::string stopKey{kDefaultHotkey}; // the unattended script's start/stop key, ASCII
+    bool operator==(const Options&) const = default;
+};
+
+// The options a file's bytes hold, read as QSettings reads an INI file: "[Section]"
+// lines, "Key=Value" lines with blanks around either trimmed, ";" and "#" comment lines,
+// a value in double quotes with \" and \\ escapes, an unquoted value up to a ";".
+// Booleans are true/false or 1/0 in any case; an empty key gives the default key.
+Options parseOptions(const Bytes& content);
+// The file's bytes for `options`, as QSettings writes them.
+Bytes formatOptions(const Options& options);
+
+// The options in the file at `path`; the defaults when it is missing, unreadable or no
+// regular file (a FIFO or a device is never opened).
+Options readOptions(const Text& path);
+// Replaces the file atomically (a temporary file in the same folder, renamed over it).
+// Returns 0, or the system's error number; the old file is then untouched.
+[[nodiscard]] int writeOptions(const Text& path, const Options& options);
+
+} // namespace settings

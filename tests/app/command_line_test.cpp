@@ -1,0 +1,173 @@
+// The command line: a table of word lists, and the real program's answers to --help,
+// --version and an unknown option on a machine without a display.
+
+#include "command_line.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine expect(Action action, bool verbose, bool microphone, std::vector<std::string> songs) {
+    CommandLine line;
+    line.action = action;
+    line.verbose = verbose;
+    line.virtualMicrophone = microphone;
+    line.songs = std::move(songs);
+    return line;
+}
+
+TEST(CommandLineTest, TakesTheOptionsOutOfTheSongs) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        CommandLine expected;
+    } cases[] = {
+        {"nothing", {}, expect(Action::Run, false, false, {})},
+        {"songs only", {"a.mp3", "歌.mp3"}, expect(Action::Run, false, false, {"a.mp3", "歌.mp3"})},
+        {"options anywhere before --",
+         {"a.mp3", "--verbose", "b.mp3", "--virtual-microphone"},
+         expect(Action::Run, true, true, {"a.mp3", "b.mp3"})},
+        {"-- ends the options",
+         {"--verbose", "--", "--x.mp3", "--help", "--"},
+         expect(Action::Run, true, false, {"--x.mp3", "--help", "--"})},
+        {"one dash is a song", {"-", "-v.mp3"}, expect(Action::Run, false, false, {"-", "-v.mp3"})},
+        {"help", {"a.mp3", "--help"}, expect(Action::Help, false, false, {"a.mp3"})},
+        {"help wins over version", {"--version", "--help"}, expect(Action::Help, false, false, {})},
+        {"version", {"--version"}, expect(Action::Version, false, false, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parseCommandLine(c.words), c.expected);
+    }
+}
+
+TEST(CommandLineTest, AnUnknownOptionRefusesTheLine) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* unknown;
+    } cases[] = {
+        {{"--verbos"}, "--verbos"},
+        {{"--help", "--nope"}, "--nope"},
+        {{"--verbose=1", "a.mp3"}, "--verbose=1"},
+        {{"---", "--"}, "---"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unknown);
+        const CommandLine line = parseCommandLine(c.words);
+        EXPECT_EQ(line.action, Action::Refused);
+        EXPECT_NE(line.error.find(std::string("unknown option '") + c.unknown + "'"),
+                  std::string::npos)
+            << line.error;
+    }
+}
+
+// Every "--word" of a text, with the manual page's "\-" read as "-".
+std::set<std::string> optionsIn(std::string text) {
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+        text.erase(at, 1);
+    std::set<std::string> options;
+    const std::regex option("--[a-z-]*");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    return options;
+}
+
+TEST(CommandLineTest, TheManualPageNamesTheOptionsTheHelpNames) {
+    QFile manual(QStringLiteral(TOVRIK_SOURCE_DIR "/data/tovrik.1.in"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const std::set<std::string> inHelp = optionsIn(helpText());
+    EXPECT_EQ(optionsIn(manual.readAll().toStdString()), inHelp);
+    for (const char* option : {"--help", "--version", "--verbose", "--virtual-microphone", "--"})
+        EXPECT_EQ(inHelp.count(option), 1u) << option;
+}
+
+struct Finished {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the built program with `args`, with an environment that has no DISPLAY and no
+// Qt platform: what an ssh session or a package check has.
+Finished runProgram(std::vector<std::string> args) {
+    QTemporaryDir dir;
+    const std::string out = (dir.path() + QStringLiteral("/out")).toStdString();
+    const std::string err = (dir.path() + QStringLiteral("/err")).toStdString();
+    std::string program = TOVRIK_PROGRAM;
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, "DISPLAY=", 8) != 0 &&
+            std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
+            variables.emplace_back(*variable);
+    }
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Finished finished;
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return finished;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return finished;
+    }
+    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (auto [path, target] : {std::pair{&out, &finished.out}, std::pair{&err, &finished.err}}) {
+        QFile file(QString::fromStdString(*path));
+        if (file.open(QIODevice::ReadOnly))
+            *target = file.readAll();
+    }
+    return finished;
+}
+
+TEST(CommandLineTest, TheProgramAnswersHelpAndVersionWithoutADisplay) {
+    const Finished version = runProgram({"--version"});
+    EXPECT_EQ(version.status, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, QByteArray("tovrik " TOVRIK_VERSION "\n"));
+
+    const Finished help = runProgram({"song.mp3", "--help"});
+    EXPECT_EQ(help.status, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: tovrik")) << help.out.toStdString();
+    for (const char* option : {"--virtual-microphone", "--verbose", "--help", "--version"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+}
+
+TEST(CommandLineTest, TheProgramRefusesAnUnknownOptionWithStatusTwo) {
+    const Finished refused = runProgram({"--no-such-option", "song.mp3"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_TRUE(refused.err.contains("--no-such-option")) << refused.err.toStdString();
+    // Without the option the same line gets as far as looking for a display.
+    const Finished run = runProgram({"song.mp3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("no X display")) << run.err.toStdString();
+}
+
+} // namespace

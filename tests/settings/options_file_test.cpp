@@ -1,0 +1,118 @@
+// The options file: its text, its defaults, QSettings' reading of it, and how it is
+// read and replaced on disk.
+
+#include "settings/options_file.h"
+
+#include "text/files.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using settings::Options;
+
+Bytes bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+class OptionsFileTest : public testing::Test {
+  protected:
+    Text path(const char* name = nullptr) const {
+        return dir_.path().toStdString() + "/" + (name ? Text(name) : settings::kOptionsFileName);
+    }
+    QString qtPath() const { return QString::fromStdString(fsPath(path())); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(OptionsFileTest, WritesAndReadsBackEveryOption) {
+    const Options cases[] = {
+        {},
+        {true, false, "ctrl+F8"},
+        {true, true, "Scroll_Lock"},
+        {false, false, "a;b \"c\" \\d"}, // needs quoting to survive
+    };
+    for (const Options& options : cases) {
+        SCOPED_TRACE(options.stopKey);
+        ASSERT_EQ(settings::writeOptions(path(), options), 0);
+        EXPECT_EQ(settings::readOptions(path()), options);
+    }
+}
+
+TEST_F(OptionsFileTest, TheDefaultsStandForWhatIsMissingOrGarbled) {
+    const Options defaults;
+    EXPECT_FALSE(defaults.virtualMicrophone);
+    EXPECT_TRUE(defaults.alsoToSpeakers);
+    EXPECT_EQ(defaults.stopKey, "F8");
+    struct Case {
+        const char* what;
+        const char* text;
+        Options expected;
+    } cases[] = {
+        {"empty", "", defaults},
+        {"not INI at all", "\x01\x02garbage\xff\n===\n[\n", defaults},
+        {"values that are no booleans", "[VirtualMicrophone]\nEnabled=maybe\nAlsoToSpeakers=\n",
+         defaults},
+        {"keys outside their section", "Enabled=true\n[Automation]\nEnabled=true\n", defaults},
+        {"an empty key", "[Automation]\nStopKey=\n", defaults},
+        {"only some entries", "[VirtualMicrophone]\nEnabled=true\n", {true, true, "F8"}},
+        {"blanks, comments, CRLF, case of booleans and 1/0",
+         "; written by hand\r\n[ VirtualMicrophone ]\r\n  Enabled = TRUE ; on\r\n"
+         "# off\r\nAlsoToSpeakers=0\r\n[Automation]\r\nStopKey = Pause\r\n",
+         {true, false, "Pause"}},
+        {"the last of two entries",
+         "[Automation]\nStopKey=F9\nStopKey=F10\n",
+         {false, true, "F10"}},
+        {"a quoted value", "[Automation]\nStopKey=\"a;b\"\n", {false, true, "a;b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(settings::parseOptions(bytes(c.text)), c.expected);
+    }
+    EXPECT_EQ(settings::readOptions(path()), defaults) << "no file";
+}
+
+TEST_F(OptionsFileTest, QSettingsReadsTheFileAndItsFileIsRead) {
+    ASSERT_EQ(settings::writeOptions(path(), {true, false, "ctrl+F8"}), 0);
+    {
+        QSettings ini(qtPath(), QSettings::IniFormat);
+        EXPECT_EQ(ini.status(), QSettings::NoError);
+        EXPECT_TRUE(ini.value(QStringLiteral("VirtualMicrophone/Enabled")).toBool());
+        EXPECT_FALSE(ini.value(QStringLiteral("VirtualMicrophone/AlsoToSpeakers")).toBool());
+        EXPECT_EQ(ini.value(QStringLiteral("Automation/StopKey")).toString(),
+                  QStringLiteral("ctrl+F8"));
+    }
+    const Text byQt = path("by-qt.ini");
+    {
+        QSettings ini(QString::fromStdString(fsPath(byQt)), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("VirtualMicrophone/Enabled"), true);
+        ini.setValue(QStringLiteral("VirtualMicrophone/AlsoToSpeakers"), false);
+        ini.setValue(QStringLiteral("Automation/StopKey"), QStringLiteral("shift+a;b"));
+    }
+    EXPECT_EQ(settings::readOptions(byQt), (Options{true, false, "shift+a;b"}));
+}
+
+TEST_F(OptionsFileTest, OnlyARegularFileIsRead) {
+    const Text fifo = path("fifo.ini");
+    ASSERT_EQ(::mkfifo(fsPath(fifo).c_str(), 0600), 0);
+    // A FIFO nobody writes to would block a reader for ever: it is refused unopened.
+    EXPECT_EQ(settings::readOptions(fifo), Options{});
+    const Text folder = path("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(fsPath(folder))));
+    EXPECT_EQ(settings::readOptions(folder), Options{});
+}
+
+TEST_F(OptionsFileTest, ReplacingLeavesNoTemporaryFileAndAFailureKeepsTheOldFile) {
+    ASSERT_EQ(settings::writeOptions(path(), {true, true, "F8"}), 0);
+    ASSERT_EQ(settings::writeOptions(path(), {false, false, "F9"}), 0);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QString::fromStdString(fsPath(settings::kOptionsFileName))});
+    EXPECT_EQ(settings::writeOptions(path("missing/Tovrik.ini"), {}), ENOENT);
+    EXPECT_EQ(settings::readOptions(path()), (Options{false, false, "F9"}));
+}
+
+} // namespace
