@@ -129,13 +129,10 @@ class MprisTest : public testing::Test {
     // service lives on it); its output without the final newline. playerctl itself
     // refuses a command the player's Can… properties rule out (exit code 1).
     QString playerctl(const QStringList& arguments, int expectedExitCode = 0) {
-        QProcess tool;
-        tool.setProcessEnvironment(bus_.environment());
-        tool.start(QStringLiteral("playerctl"),
-                   QStringList{QStringLiteral("--player=tovrik")} + arguments);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, kWaitMs));
-        EXPECT_EQ(tool.exitCode(), expectedExitCode) << tool.readAllStandardError().toStdString();
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        const PrivateBus::Run run = bus_.playerctl(arguments);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, expectedExitCode) << run.errors.toStdString();
+        return run.output;
     }
 
     // A method call from the client connection, answered while this thread runs events.

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTest>
 
 class PrivateBus {
   public:
@@ -42,6 +43,34 @@ class PrivateBus {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
         return environment;
+    }
+
+    struct Run {
+        bool finished = false;
+        int exitCode = -1;
+        QString output; // standard output without the final newline
+        QString errors;
+    };
+    // Runs a client of this bus to its end, while this thread goes on processing events
+    // (a service of this very process answers on it). The bound is for a client that
+    // hangs, not an expected time.
+    Run run(const QString& program, const QStringList& arguments) const {
+        QProcess client;
+        client.setProcessEnvironment(environment());
+        client.start(program, arguments);
+        Run result;
+        result.finished =
+            QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 20000);
+        result.exitCode = client.exitCode();
+        result.output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+        result.errors = QString::fromUtf8(client.readAllStandardError());
+        return result;
+    }
+
+    // playerctl, aimed at the program's player.
+    Run playerctl(const QStringList& arguments) const {
+        return run(QStringLiteral("playerctl"),
+                   QStringList{QStringLiteral("--player=tovrik")} + arguments);
     }
 
   private:
