@@ -15,9 +15,9 @@
 #include "platform/mci/mpv_mci.h"
 #include "player/media_player.h"
 #include "shell/controls.h"
-#include "shell/files.h"
 #include "shell/globals.h"
 #include "startup.h"
+#include "text/files.h"
 
 #include <QApplication>
 #include <QTimer>

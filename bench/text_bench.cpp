@@ -4,8 +4,8 @@
 
 #include "platform/codepage/codepage.h"
 #include "player/list_file.h"
-#include "shell/files.h"
-#include "shell/text.h"
+#include "text/files.h"
+#include "text/text.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

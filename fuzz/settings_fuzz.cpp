@@ -7,8 +7,8 @@
 
 #include "fuzz_check.h"
 #include "settings/settings_file.h"
-#include "shell/files.h"
 #include "shell/globals.h"
+#include "text/files.h"
 
 #include <cstdint>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Program entry: the application object on the X11 platform, then start-up.
 
-#include "shell/files.h"
 #include "startup.h"
+#include "text/files.h"
 
 #include <QApplication>
 #include <cfenv>

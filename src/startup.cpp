@@ -8,12 +8,12 @@
 #include "player/playlist.h"
 #include "player/transport.h"
 #include "settings/settings_file.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/runtime.h"
 #include "shell/translations.h"
 #include "shell/windows.h"
+#include "text/files.h"
 
 #include <QApplication>
 
@@ -56,10 +56,11 @@ void startProgram() {
 
     registerShellHandlers();
     registerAppearanceHandlers();
-    registerPlayerHandlers();
+    player::registerHandlers();
     registerLyricsHandlers();
+    // The lyrics window follows the player's songs.
+    player::subscribe(lyricsPlayerListener());
     registerAutomationHandlers();
-    setLyricSearchStarter(startLyricSearch);
     bindEvent(FormId::Main, {}, Event::Created, [](const EventArgs&) { mainWindowCreated(); });
 
     LoadForm(FormId::Main, nullptr, false);

@@ -9,7 +9,7 @@
 // in place (the program never unmaps its skin engine).
 
 #include "platform/module/module_platform.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 class MemoryLibrary {
   public:

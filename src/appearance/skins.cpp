@@ -2,8 +2,8 @@
 
 #include "platform/picture/picture.h"
 #include "shell/dialogs.h"
-#include "shell/files.h"
 #include "shell/forms.h"
+#include "text/files.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "automation/automation.h"
 
 #include "platform/input/input.h"
+#include "player/player.h"
 #include "shell/events.h"
 #include "shell/runtime.h"
 
@@ -9,12 +10,6 @@ namespace {
 constexpr int kCyclesPerRun = 396;
 constexpr int kEscape = 0x1B;
 
-void play() {
-    raiseEvent(FormId::Main, "播放", Event::Click);
-}
-void stop() {
-    raiseEvent(FormId::Main, "暂停", Event::Click);
-}
 void pressEscape() {
     PressKey(kEscape);
 }
@@ -24,9 +19,9 @@ template <int Ms> void wait() {
 
 // One cycle: start the match, play 109 seconds of music into it, leave it.
 constexpr void (*kCycle[])() = {
-    testStartPosition, wait<3000>, clickAtPointer,      wait<10000>,    play,
-    wait<109000>,      stop,       pressEscape,         wait<3000>,     testExitPosition,
-    clickAtPointer,    wait<3000>, testConfirmPosition, clickAtPointer, wait<15000>,
+    testStartPosition, wait<3000>,   clickAtPointer,      wait<10000>,    player::play,
+    wait<109000>,      player::stop, pressEscape,         wait<3000>,     testExitPosition,
+    clickAtPointer,    wait<3000>,   testConfirmPosition, clickAtPointer, wait<15000>,
 };
 
 } // namespace

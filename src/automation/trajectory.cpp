@@ -1,6 +1,6 @@
 #include "automation/trajectory.h"
 
-#include "shell/text.h"
+#include "text/numbers.h"
 
 int trajectoryStep(int pointer, int target) {
     if (pointer <= 0 || target <= 0)

@@ -7,7 +7,7 @@
 // tag is plain lyrics. Pure: no globals, no Qt.
 
 #include "lyrics/timeline.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 // One time tag of one lyric line.
 struct TimelineRecord {

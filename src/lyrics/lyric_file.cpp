@@ -2,7 +2,7 @@
 
 #include "lyrics/lrc.h"
 #include "platform/codepage/codepage.h"
-#include "shell/files.h"
+#include "text/files.h"
 
 #include <algorithm>
 #include <cerrno>

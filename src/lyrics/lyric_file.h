@@ -7,7 +7,7 @@
 // huge file never stalls the search. Pure: no globals, no Qt.
 
 #include "lyrics/timeline.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <optional>
 

@@ -2,12 +2,12 @@
 
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_file.h"
-#include "player/media_player.h"
+#include "player/player.h"
 #include "player/playlist.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/runtime.h"
+#include "text/files.h"
 
 #include <algorithm>
 #include <atomic>
@@ -97,7 +97,7 @@ void showSearchResult(LyricSearchResult result) {
     if (shown) {
         if (window)
             window->没有找到->hide();
-        updateLyricDisplay(mediaPlayer().position(), true);
+        updateLyricDisplay(player::positionMs(), true);
         if (window) {
             window->时钟1->setInterval(kLyricTimerMs);
             window->标签->hide();

@@ -10,7 +10,7 @@
 // is applied, so a slow search for an earlier song never overwrites a later song's lyrics.
 
 #include "lyrics/timeline.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <optional>
 

@@ -4,7 +4,6 @@
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_search.h"
 #include "lyrics/lyric_settings_window.h"
-#include "player/media_player.h"
 #include "settings/about.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
@@ -56,9 +55,19 @@ void showLineAt(int position) {
         nextLineShot = nullptr;
         // A stopped timer means the lyrics are no longer drawn.
         if (LyricsForm* current = lyricsForm(); current && current->时钟1->interval() > 0)
-            showLineAt(mediaPlayer().position());
+            showLineAt(player::positionMs());
     });
 }
+
+// The lines follow the position, not the play state: only the song's start and end
+// matter here.
+class PlayerEvents final : public player::PlayerListener {
+    void songStarted(int, const Text&) override { startLyricSearch(); }
+    void songEnded() override {
+        if (LyricsForm* window = lyricsForm())
+            window->时钟1->setInterval(0);
+    }
+};
 
 void dragLyricsWindow() {
     LyricsForm* window = lyricsForm();
@@ -67,6 +76,11 @@ void dragLyricsWindow() {
 }
 
 } // namespace
+
+player::PlayerListener& lyricsPlayerListener() {
+    static PlayerEvents events;
+    return events;
+}
 
 void dockLyricsWindow() {
     LyricsForm* window = lyricsForm();
@@ -90,7 +104,7 @@ void registerLyricsHandlers() {
     on(FormId::Lyrics, "标题标签", Event::MousePressed, dragLyricsWindow);
     on(FormId::Lyrics, "关联按钮", Event::Click, linkLyricFile);
     on(FormId::Lyrics, "没有找到", Event::MousePressed, linkLyricFile);
-    on(FormId::Lyrics, "时钟1", Event::Tick, [] { showLineAt(mediaPlayer().position()); });
+    on(FormId::Lyrics, "时钟1", Event::Tick, [] { showLineAt(player::positionMs()); });
     on(FormId::Lyrics, "关于按钮", Event::Click, showAbout);
     on(FormId::Main, "按钮3", Event::Click, openGroupPage);
     registerLyricSettingsHandlers();

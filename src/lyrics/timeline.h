@@ -4,7 +4,7 @@
 // tag. Everything lives in one immutable snapshot that is replaced whole, so a reader on
 // any thread always sees arrays of equal length from the same parse.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <memory>
 #include <optional>

@@ -10,7 +10,7 @@
 // the program's earlier lists read unchanged. The link is everything after the
 // separator and needs no such care.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 extern const char* const kListFileHeader;
 // The longest line read: a path and a link, each as long as a path can be, and the

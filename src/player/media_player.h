@@ -4,7 +4,7 @@
 // media control layer. Every operation answers at once with a plain value.
 
 #include "platform/mci/mci.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 class MediaPlayer {
   public:

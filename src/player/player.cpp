@@ -37,7 +37,7 @@ void playerTick() {
     MainForm& form = mainForm();
     form.setTitle(rotateTitle(form.title()));
     const int seconds = mediaPlayer().position() / 1000; // a failed query (-1) gives 0
-    if (seconds >= form.歌曲进度条->maximum())
+    if (seconds >= player::lengthSeconds())
         songEnded();
     // Compared with the bar as it stands now, also when a new song has just started.
     if (seconds != form.歌曲进度条->value()) {
@@ -46,12 +46,12 @@ void playerTick() {
     }
 }
 
-void registerPlayerHandlers() {
+void player::registerHandlers() {
     const auto on = [](const Text& control, Event event, void (*handler)()) {
         bindEvent(FormId::Main, control, event, [handler](const EventArgs&) { handler(); });
     };
-    on("播放", Event::Click, playClicked);
-    on("暂停", Event::Click, stopClicked);
+    on("播放", Event::Click, player::play);
+    on("暂停", Event::Click, player::stop);
     on("上一曲按钮", Event::Click, previousClicked);
     on("下一曲按钮", Event::Click, nextClicked);
     on("列表框1", Event::DoubleClick, playlistActivated);

@@ -1,9 +1,38 @@
 #pragma once
-// The player side of the main window: binds every player event to its handler.
+// The player's face to start-up and the other subsystems. The player announces what
+// happens to its songs through PlayerListener and answers queries; it never knows who
+// listens. User-interface thread only.
 
-// Called once at start-up, before the main window is shown.
-void registerPlayerHandlers();
+#include "text/text.h"
 
-// The half-second tick of 时钟1 while a song is followed: title marquee, seek bar and
-// played time, and the song end.
-void playerTick();
+namespace player {
+
+enum class PlayState { Stopped, Playing };
+
+// A listener overrides what it cares about; the rest does nothing.
+class PlayerListener {
+  public:
+    virtual ~PlayerListener() = default;
+    // Playlist entry `index` (1-based) was opened and started; `path` is its file.
+    virtual void songStarted(int /*index*/, const Text& /*path*/) {}
+    virtual void stateChanged(PlayState /*state*/) {}
+    // The current song played to its end; the next one (if any) starts after this returns.
+    virtual void songEnded() {}
+};
+
+// Listeners are told in the order they subscribed. A listener must stay alive until it
+// unsubscribes; subscribing twice has no effect.
+void subscribe(PlayerListener& listener);
+void unsubscribe(PlayerListener& listener);
+
+int positionMs();    // of the open song, -1 when the engine cannot say
+int lengthSeconds(); // of the song started last, 0 before the first
+
+// The 播放 and 暂停 actions: play from where the song stands; stop and rewind.
+void play();
+void stop();
+
+// Binds every handler of the main window's player side (start-up, tests).
+void registerHandlers();
+
+} // namespace player

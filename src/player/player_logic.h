@@ -3,7 +3,7 @@
 // song after a song end, what a drop accepts and what a deletion does to the current
 // song.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <functional>
 

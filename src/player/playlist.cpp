@@ -1,14 +1,14 @@
 #include "player/playlist.h"
 
 #include "player/list_file.h"
-#include "player/media_player.h"
+#include "player/player.h"
 #include "player/player_logic.h"
 #include "player/transport.h"
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "text/files.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ void deleteSelectedSong() {
     const int deleted = row + 1;
     const SongDeletion deletion = afterDeletingSong(deleted, g_currentSong);
     if (deletion.stopPlayback)
-        mediaPlayer().stop();
+        player::stop();
     g_currentSong = deletion.currentSong;
     g_songPaths.remove(deleted);
     g_lyricLinks.remove(deleted);
@@ -188,7 +188,7 @@ void deleteAllSongs() {
     }
     if (ShowMessage("真的要删除全部项目吗？", MB_YESNO, "询问：") != ID_YES)
         return;
-    mediaPlayer().stop();
+    player::stop();
     ListClear(playlistBox());
     g_lyricLinks.clear();
     g_songPaths.clear();

@@ -2,7 +2,7 @@
 // The playlist: g_songPaths and g_lyricLinks (shell/globals.h), mirrored row by row in
 // the list box 列表框1, and kept in the list file beside the executable.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 // Appends a song; without keepLink the song gets no linked lyric file (" ").
 void addSong(const Text& path, const Text& link, bool keepLink);

@@ -1,14 +1,16 @@
 #include "player/transport.h"
 
+#include "player/announce.h"
 #include "player/media_player.h"
 #include "shell/dialogs.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "text/files.h"
+#include "text/numbers.h"
 
 namespace {
 
-std::function<void()> lyricSearchStarter;
+int songLength = 0; // whole seconds of the song started last
 
 } // namespace
 
@@ -16,10 +18,6 @@ void moveSeekBar(int seconds) {
     g_progressUpdating = 1;
     mainForm().歌曲进度条->setValue(seconds);
     g_progressUpdating = 0;
-}
-
-void setLyricSearchStarter(std::function<void()> starter) {
-    lyricSearchStarter = std::move(starter);
 }
 
 void playSong(int index) {
@@ -31,21 +29,22 @@ void playSong(int index) {
         ShowMessage("歌曲文件已经不存在！");
         return;
     }
-    MediaPlayer& player = mediaPlayer();
-    player.open(g_songPaths[index]);
-    player.play(-1);
+    MediaPlayer& engine = mediaPlayer();
+    engine.open(g_songPaths[index]);
+    const bool playing = engine.play(-1);
     form.时钟1->setInterval(500);
-    player.setVolume(volume, volume);
+    engine.setVolume(volume, volume);
     moveSeekBar(0);
     g_currentSong = index;
     form.列表框1->setSelection(index - 1);
     setCaption(form.歌曲名标签, ListItemText(form.列表框1, index - 1));
     form.setTitle("Tovrik自动喊话 - " + caption(form.歌曲名标签) + " ");
-    const int length = player.lengthSeconds();
-    form.歌曲进度条->setMaximum(length);
-    setCaption(form.总时间标签, timeText(length));
-    if (lyricSearchStarter)
-        lyricSearchStarter();
+    songLength = engine.lengthSeconds();
+    form.歌曲进度条->setMaximum(songLength);
+    setCaption(form.总时间标签, timeText(songLength));
+    player::announceSongStarted(index, g_songPaths[index]);
+    if (playing)
+        player::announceState(player::PlayState::Playing);
 }
 
 PlayMode checkedPlayMode() {
@@ -65,8 +64,7 @@ void songEnded() {
     MainForm& form = mainForm();
     form.时钟1->setInterval(0);
     form.setTitle("Kelvo喊话助手");
-    if (LyricsForm* lyrics = lyricsForm())
-        lyrics->时钟1->setInterval(0);
+    player::announceSongEnded();
     const SongEnd end =
         songAfterEnd(checkedPlayMode(), g_currentSong, g_songPaths.count(), [](int low, int high) {
             SeedRandom();
@@ -77,13 +75,27 @@ void songEnded() {
         playSong(end.next);
 }
 
-void playClicked() {
-    mediaPlayer().play(-1);
+namespace player {
+
+int positionMs() {
+    return mediaPlayer().position();
 }
 
-void stopClicked() {
-    mediaPlayer().stop();
+int lengthSeconds() {
+    return songLength;
 }
+
+void play() {
+    if (mediaPlayer().play(-1))
+        announceState(PlayState::Playing);
+}
+
+void stop() {
+    if (mediaPlayer().stop())
+        announceState(PlayState::Stopped);
+}
+
+} // namespace player
 
 void previousClicked() {
     playSong(g_currentSong - 1);
@@ -101,7 +113,8 @@ void seekBarMoved() {
     if (g_progressUpdating == 1 || g_currentSong <= 0)
         return;
     MainForm& form = mainForm();
-    mediaPlayer().play(form.歌曲进度条->value() * 1000);
+    if (mediaPlayer().play(form.歌曲进度条->value() * 1000))
+        player::announceState(player::PlayState::Playing);
     form.时钟1->setInterval(500);
     form.setTitle("KelvoTovrik喊话 - " + caption(form.歌曲名标签) + " ");
 }

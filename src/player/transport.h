@@ -3,23 +3,20 @@
 
 #include "player/player_logic.h"
 
-#include <functional>
-
 // Starts playlist entry `index` (1-based); an index outside the playlist does nothing.
 void playSong(int index);
 // The end of the current song: stops following it and starts the next one by the
 // checked play mode.
 void songEnded();
-// The lyric search that every song start sets off (the lyrics subsystem installs it;
-// it must return at once and do its work on a thread of its own).
-void setLyricSearchStarter(std::function<void()> starter);
+
+// The half-second tick of 时钟1 while a song is followed: title marquee, seek bar and
+// played time, and the song end.
+void playerTick();
 
 // The checked item of the 模式 menu, looked at in menu order.
 PlayMode checkedPlayMode();
 
 // The transport handlers.
-void playClicked();
-void stopClicked();
 void previousClicked();
 void nextClicked();
 void playlistActivated(); // double-click, or Enter, on 列表框1

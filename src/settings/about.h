@@ -1,7 +1,7 @@
 #pragma once
 // The about message of the lyrics window and the users' chat group page.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 Text aboutText();
 // Modal, OK only; returns when the user has read it.

@@ -1,7 +1,7 @@
 #include "settings/settings_file.h"
 
-#include "shell/files.h"
 #include "shell/globals.h"
+#include "text/files.h"
 
 namespace {
 

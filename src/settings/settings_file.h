@@ -3,7 +3,7 @@
 // the lyrics folder and the two lyric colours, joined by "*+*". It holds nothing else;
 // the playlist has its own file.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 struct LyricSettings {
     Text folder;

@@ -1,7 +1,7 @@
 #include "shell/background_writer.h"
 
-#include "shell/files.h"
 #include "shell/runtime.h"
+#include "text/files.h"
 
 BackgroundWriter::BackgroundWriter(std::function<void(int)> finished)
     : finished_(std::move(finished)) {}

@@ -4,7 +4,7 @@
 // the newest is written (it holds everything the older ones held). Each finished write
 // is reported on the user-interface thread.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <condition_variable>
 #include <functional>

@@ -4,7 +4,7 @@
 // name as objectName and raises its events through raiseEvent (shell/events.h).
 
 #include "shell/events.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <QLabel>
 #include <QListView>

@@ -2,7 +2,7 @@
 // Dialogs and message boxes. Every handler goes through this one interface; the
 // program installs the Qt implementation, tests a scripted one.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // handler bound to it on the user-interface thread. Each subsystem binds its own
 // handlers at start-up; an event without a handler does nothing.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 // the lyric timeline (lyrics/timeline.h).
 
 #include "shell/controls.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <QPointer>
 

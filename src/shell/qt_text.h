@@ -2,7 +2,7 @@
 // The crossing between the program's GBK texts and Qt's UTF-16 strings. Every text
 // that reaches a widget goes through toQt(), every text read from one through fromQt().
 
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <QString>
 

@@ -4,13 +4,13 @@
 #include "platform/mci/tone.h"
 #include "player/list_file.h"
 #include "player/transport.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
 #include "startup.h"
 #include "support/scripted_dialogs.h"
+#include "text/files.h"
 
 #include <QCoreApplication>
 #include <QDir>

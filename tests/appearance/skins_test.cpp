@@ -4,10 +4,10 @@
 #include "appearance/skins.h"
 #include "platform/picture/gif_writer.h"
 #include "platform/picture/test_images.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
+#include "text/files.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

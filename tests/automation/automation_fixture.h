@@ -2,10 +2,14 @@
 // The automation handlers on the main window, driven in simulated time: a manual clock
 // that can also run actions at set times inside the waits (the user's clicks, edits and
 // hand on the mouse), and a recording input layer on a 1280 x 1024 desktop. The
-// player's 播放 and 暂停 actions are recorded as "play" and "stop" with the input.
+// player plays into a recording engine; its announcements "playing" and "stopped" are
+// recorded as "play" and "stop" with the input.
 
 #include "automation/automation.h"
 #include "platform/input/recording_input.h"
+#include "platform/mci/recording_mci.h"
+#include "player/media_player.h"
+#include "player/player.h"
 #include "shell/forms.h"
 #include "shell/runtime.h"
 #include "support/manual_clock.h"
@@ -41,6 +45,18 @@ class ScheduledClock : public ManualClock {
     std::multimap<std::int64_t, std::function<void()>> actions_;
 };
 
+// Notes the player's state announcements into the recording input layer.
+class StateNotes : public player::PlayerListener {
+  public:
+    explicit StateNotes(RecordingInput& input) : input_(input) {}
+    void stateChanged(player::PlayState state) override {
+        input_.note(state == player::PlayState::Playing ? "play" : "stop");
+    }
+
+  private:
+    RecordingInput& input_;
+};
+
 class AutomationTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -52,10 +68,8 @@ class AutomationTest : public testing::Test {
         setClock(&clock);
         setInput(&input);
         input.now = [this] { return clock.nowMs(); };
-        bindEvent(FormId::Main, "播放", Event::Click,
-                  [this](const EventArgs&) { input.note("play"); });
-        bindEvent(FormId::Main, "暂停", Event::Click,
-                  [this](const EventArgs&) { input.note("stop"); });
+        mediaPlayer().setMci(mci_);
+        player::subscribe(stateNotes_);
         MainForm& form = mainForm();
         const std::pair<QLineEdit*, Text> defaults[] = {{form.测试_x, "80"},  {form.测试_y, "700"},
                                                         {form.测试_a, "700"}, {form.测试_b, "420"},
@@ -67,8 +81,8 @@ class AutomationTest : public testing::Test {
     }
 
     void TearDown() override {
-        bindEvent(FormId::Main, "播放", Event::Click, nullptr);
-        bindEvent(FormId::Main, "暂停", Event::Click, nullptr);
+        player::unsubscribe(stateNotes_);
+        mediaPlayer().setMci(realMci());
         setInput(nullptr);
         setClock(nullptr);
         if (programEnding()) {
@@ -90,4 +104,6 @@ class AutomationTest : public testing::Test {
     static constexpr const char* kTitle = "Kelvo求生自动挂机喊话软件";
     ScheduledClock clock;
     RecordingInput input;
+    RecordingMci mci_;
+    StateNotes stateNotes_{input};
 };

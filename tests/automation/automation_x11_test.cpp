@@ -7,7 +7,7 @@
 #include "platform/input/probe_window.h"
 #include "platform/input/x11_input.h"
 #include "shell/forms.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "stored_text.h"
 
-#include "shell/files.h"
 #include "shell/qt_text.h"
+#include "text/files.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>

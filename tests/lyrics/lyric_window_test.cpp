@@ -54,6 +54,13 @@ TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
     mainForm().setBackgroundPicture({});
 }
 
+TEST_F(LyricsWindowTest, TheSongsEndStopsTheLyricTimer) {
+    LyricsForm& window = *lyricsForm();
+    window.时钟1->setInterval(10);
+    lyricsPlayerListener().songEnded();
+    EXPECT_EQ(window.时钟1->interval(), 0);
+}
+
 TEST_F(LyricsWindowTest, DisplayAroundThePosition) {
     const Array<Text> eight{"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8"};
     const LyricTimeline plain = timelineOf({1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000}, eight);

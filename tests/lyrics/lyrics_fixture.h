@@ -5,10 +5,10 @@
 #include "lyrics/lyric_search.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/timeline.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/qt_text.h"
+#include "text/files.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // Lyric file contents: one text stored in each encoding that lyric files come in.
 
 #include "platform/codepage/codepage.h"
-#include "shell/text.h"
+#include "text/text.h"
 
 #include <QString>
 #include <string>

@@ -1,29 +1,46 @@
 #pragma once
 // The main window with the player's handlers bound and put back to its initial state:
 // an empty playlist, a list file of the test's own, scripted dialogs, and the recording
-// double behind mediaPlayer().
+// double behind mediaPlayer(), and a listener that writes down the player's announcements.
 
 #include "platform/mci/recording_mci.h"
 #include "player/media_player.h"
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/transport.h"
-#include "shell/files.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
+#include "text/files.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Every announcement as one line: "started <index> <path>", "playing", "stopped", "ended".
+class RecordingListener : public player::PlayerListener {
+  public:
+    void songStarted(int index, const Text& path) override {
+        heard.push_back("started " + std::to_string(index) + " " + path);
+    }
+    void stateChanged(player::PlayState state) override {
+        heard.push_back(state == player::PlayState::Playing ? "playing" : "stopped");
+    }
+    void songEnded() override { heard.push_back("ended"); }
+
+    std::vector<std::string> heard;
+};
 
 class PlayerWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         if (!FormExists(FormId::Main))
             LoadForm(FormId::Main, nullptr, false);
-        registerPlayerHandlers();
+        player::registerHandlers();
         mediaPlayer().setMci(mci_);
         resetShellGlobals();
         MainForm& f = form();
@@ -44,7 +61,7 @@ class PlayerWindowTest : public testing::Test {
         f.随机播放->setChecked(false);
         folder_ = fromQt(dir_.path()) + "/";
         SetProgramDirectory(fromQt(dir_.path())); // the list file goes there too
-        setLyricSearchStarter([this] { ++searches_; });
+        player::subscribe(listener_);
         mci_.clear();
     }
 
@@ -52,12 +69,17 @@ class PlayerWindowTest : public testing::Test {
         form().时钟1->setInterval(0);
         mediaPlayer().setMci(realMci());
         SetProgramDirectory({});
-        setLyricSearchStarter({});
+        player::unsubscribe(listener_);
     }
 
     static MainForm& form() { return mainForm(); }
     static const Text& alias() { return mediaPlayer().alias(); }
     std::vector<ScriptedDialogs::Message>& messages() { return dialogs_.double_.messages; }
+    // How many song starts the player announced.
+    long searches() const {
+        return std::count_if(listener_.heard.begin(), listener_.heard.end(),
+                             [](const std::string& line) { return line.starts_with("started "); });
+    }
 
     // An (empty) song file in the test's folder; its path.
     Text songFile(const Text& name) {
@@ -77,5 +99,5 @@ class PlayerWindowTest : public testing::Test {
     Text folder_;
     RecordingMci mci_;
     ScopedDialogs dialogs_;
-    int searches_ = 0;
+    RecordingListener listener_;
 };

@@ -81,6 +81,9 @@ TEST_F(PlayerWindow, ASongWithoutLengthEndsAtTheFirstTick) {
 }
 
 TEST_F(PlayerWindow, TickSurvivesAnEmptyTitle) {
+    addSongs({"歌曲一.mp3"});
+    mci_.answers["status " + alias() + " length"] = {0, "245812"};
+    playSong(1); // a song that is not at its end
     form().setTitle("");
     tick();
     EXPECT_EQ(form().title(), "");

@@ -4,6 +4,7 @@
 #include "player_fixture.h"
 
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -33,12 +34,12 @@ TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲二.mp3");
     EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲二.mp3 ");
     EXPECT_EQ(caption(form().总时间标签), "04:05");
-    EXPECT_EQ(searches_, 1);
+    EXPECT_EQ(searches(), 1);
     EXPECT_TRUE(messages().empty());
 
     playSong(3);
     EXPECT_EQ(mci_.commands[8], "open waveaudio " + folder_ + "歌曲三.wav " + alias());
-    EXPECT_EQ(searches_, 2);
+    EXPECT_EQ(searches(), 2);
 }
 
 TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
@@ -58,7 +59,7 @@ TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲一.mp3");
     EXPECT_EQ(form().时钟1->interval(), 0);
     EXPECT_EQ(g_songPaths.count(), 2);
-    EXPECT_EQ(searches_, 1);
+    EXPECT_EQ(searches(), 1);
 }
 
 TEST_F(TransportTest, AnIndexOutsideThePlaylistDoesNothing) {
@@ -180,15 +181,47 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
     }
 }
 
-TEST_F(TransportTest, SongEndStopsTheLyricsTimer) {
-    addSongs({"一.mp3"});
-    playSong(1);
-    LoadForm(FormId::Lyrics, &form(), false);
-    ASSERT_NE(lyricsForm(), nullptr);
-    lyricsForm()->时钟1->setInterval(10);
-    songEnded();
-    EXPECT_EQ(lyricsForm()->时钟1->interval(), 0);
-    CloseForm(FormId::Lyrics);
+TEST_F(TransportTest, ThePlayerAnnouncesStartsStatesAndEnds) {
+    addSongs({"一.mp3", "二.mp3", "三.mp3"});
+    mci_.answers["status " + alias() + " length"] = {0, "245812"};
+    struct Case {
+        const char* action;
+        std::function<void()> act;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"double-click on row 2",
+         [&] {
+             form().列表框1->setSelection(1);
+             raiseEvent(FormId::Main, "列表框1", Event::DoubleClick);
+         },
+         {"started 2 " + folder_ + "二.mp3", "playing"}},
+        {"停止", [&] { form().暂停->click(); }, {"stopped"}},
+        {"播放", [&] { form().播放->click(); }, {"playing"}},
+        {"song end under 顺序播放",
+         [] { songEnded(); },
+         {"ended", "started 3 " + folder_ + "三.mp3", "playing"}},
+        {"seek", [&] { form().歌曲进度条->setValue(100); }, {"playing"}},
+        {"deleting the current song",
+         [&] {
+             form().列表框1->setSelection(2);
+             deleteSelectedSong();
+         },
+         {"stopped"}},
+        {"an engine that refuses to play",
+         [&] {
+             mci_.answers["play " + alias()] = {263, ""};
+             playSong(1);
+             form().播放->click();
+         },
+         {"started 1 " + folder_ + "一.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        listener_.heard.clear();
+        c.act();
+        EXPECT_EQ(listener_.heard, c.heard);
+    }
 }
 
 TEST_F(TransportTest, RandomModeChoosesEverySongAlikeTheCurrentOneIncluded) {

@@ -9,8 +9,8 @@
 #include "player/list_file.h"
 #include "player/playlist.h"
 #include "settings/settings_file.h"
-#include "shell/files.h"
 #include "shell/globals.h"
+#include "text/files.h"
 
 #include <chrono>
 #include <csignal>

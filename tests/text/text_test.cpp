@@ -3,7 +3,8 @@
 //   癮 = B0 61 ("a" as second byte), 癆 = B0 41 ("A"), 皘 = B0 7C ("|"),
 //   啊 = B0 A1 (its second byte equals the first byte of the full-width space A1 A1).
 
-#include "shell/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 
 #include <climits>
 #include <cmath>

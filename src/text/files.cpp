@@ -1,4 +1,4 @@
-#include "shell/files.h"
+#include "text/files.h"
 
 #include "platform/codepage/file_names.h"
 

@@ -2,7 +2,7 @@
 // Whole-file input and output and the program directory. Paths are GBK texts; they
 // reach the file system through the GB18030 codec.
 
-#include "shell/text.h"
+#include "text/text.h"
 
 // Folder of the running executable, without a trailing "/".
 Text ProgramDirectory();

@@ -1,7 +1,7 @@
 // Whole-file input and output, file patterns, the program directory and the command
 // line, against a real temporary folder. Narrow literals are GBK texts.
 
-#include "shell/files.h"
+#include "text/files.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,10 +1,10 @@
 #pragma once
-// General text, byte-array and number operations. Texts are GBK byte strings: lengths
+// General text and byte-array operations. Texts are GBK byte strings: lengths
 // and positions count bytes from 1, and every scanning operation steps over a two-byte
 // character (lead byte 0x81..0xFE) as one unit, never starting a match on its second
 // byte. A lone lead byte at the very end ends a scan.
 
-#include "shell/array.h"
+#include "text/array.h"
 
 #include <cstdint>
 #include <string>
@@ -54,16 +54,3 @@ Bytes BytesLeft(const Bytes& bytes, int n);
 Bytes BytesMid(const Bytes& bytes, int start, int n);
 Bytes ReplaceBytes(const Bytes& bytes, const Bytes& search, const Bytes& replacement = {},
                    int start = 1, int count = -1);
-
-// Numbers
-double IntDivide(double a, double b);
-double Remainder(double a, double b);
-int BitAnd(int a, int b);
-int BitOr(int a, int b);
-int Sign(double value);
-double Abs(double value);
-int Floor(double value);
-double Round(double value, int places = 0);
-void SeedRandom();
-void SeedRandom(std::uint32_t seed);
-int RandomNumber(int minimum = 0, int maximum = 2147483647);

@@ -1,0 +1,46 @@
+#include "player/announce.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace player {
+
+namespace {
+
+std::vector<PlayerListener*>& listeners() {
+    static std::vector<PlayerListener*> subscribed;
+    return subscribed;
+}
+
+// Tells a copy of the list: a listener may unsubscribe, or start the next song (which
+// announces again), while it is being told.
+template <class Call> void tellAll(Call call) {
+    const std::vector<PlayerListener*> now = listeners();
+    for (PlayerListener* listener : now)
+        call(*listener);
+}
+
+} // namespace
+
+void subscribe(PlayerListener& listener) {
+    if (std::find(listeners().begin(), listeners().end(), &listener) == listeners().end())
+        listeners().push_back(&listener);
+}
+
+void unsubscribe(PlayerListener& listener) {
+    std::erase(listeners(), &listener);
+}
+
+void announceSongStarted(int index, const Text& path) {
+    tellAll([&](PlayerListener& listener) { listener.songStarted(index, path); });
+}
+
+void announceState(PlayState state) {
+    tellAll([&](PlayerListener& listener) { listener.stateChanged(state); });
+}
+
+void announceSongEnded() {
+    tellAll([](PlayerListener& listener) { listener.songEnded(); });
+}
+
+} // namespace player
