@@ -3,6 +3,7 @@
 #include "appearance/skin_engine.h"
 #include "appearance/skins.h"
 #include "automation/automation.h"
+#include "desktop/media_keys.h"
 #include "lyrics/lyrics.h"
 #include "player/player.h"
 #include "player/playlist.h"
@@ -16,6 +17,7 @@
 #include "text/files.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +31,10 @@ void mainWindowCreated() {
     loadList();
     openLyricsWindowBeside();
     g_lyricsDocked = 1;
+    // Media keys and the desktop's media widgets, from the first song on; without a
+    // session bus the program runs as before.
+    if (QString whyNot; !desktop::startMediaKeys(whyNot))
+        std::fprintf(stderr, "tovrik: no media keys: %s\n", qPrintable(whyNot));
     const Array<Text> args = CommandLineArgs();
     if (!args.empty()) {
         for (const Text& arg : args)
@@ -39,6 +45,7 @@ void mainWindowCreated() {
 }
 
 void cleanUp() {
+    desktop::stopMediaKeys();
     // The last change of the playlist reaches the disk before the program ends.
     waitForListSaved();
     g_skinEngine.destroy();
