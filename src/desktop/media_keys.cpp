@@ -34,8 +34,14 @@ QUrl fileUrl(const Text& path) {
 class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
   public:
     explicit ProgramPlayer(QDBusConnection bus) : service_(*this, std::move(bus)) {
-        QObject::connect(mainForm().音量大小, &QSlider::valueChanged, &context_,
+        MainForm& form = mainForm();
+        QObject::connect(form.音量大小, &QSlider::valueChanged, &context_,
                          [this] { announceSoon(); });
+        // The user's own clicks and drags on the seek bar are jumps too; told once the
+        // song plays from the new place.
+        QObject::connect(form.歌曲进度条, &QAbstractSlider::actionTriggered, &context_, [this] {
+            QTimer::singleShot(0, &context_, [this] { service_.seeked(); });
+        });
     }
 
     MprisService& service() { return service_; }

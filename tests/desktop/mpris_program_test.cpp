@@ -5,6 +5,7 @@
 #include "desktop/private_bus.h"
 #include "platform/mci/tone.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,9 +14,20 @@
 
 #include "automation/running_program.h"
 
+#include <X11/extensions/XTest.h>
+
 namespace {
 
 constexpr int kWaitMs = 30000; // a bound for a program that hangs, not an expected time
+
+// The positions of the player's Seeked signals, as a client on the bus receives them.
+class SeekListener : public QObject {
+    Q_OBJECT
+  public:
+    QList<qlonglong> seeks;
+  public slots:
+    void seeked(qlonglong position) { seeks << position; }
+};
 
 class MprisProgramTest : public testing::Test {
   protected:
@@ -140,6 +152,34 @@ TEST_F(MprisProgramTest, AFollowingClientSeesTheNextSong) {
     follower.waitForFinished(kWaitMs);
 }
 
+TEST_F(MprisProgramTest, AClickOnTheSeekBarIsAJumpOnTheBus) {
+    start(bus_.address());
+    QString seen;
+    ASSERT_TRUE(reads({QStringLiteral("status")}, QStringLiteral("Playing"), seen))
+        << seen.toStdString();
+    const QString name = QStringLiteral("seek-listener");
+    SeekListener listener;
+    {
+        QDBusConnection client = bus_.connect(name);
+        ASSERT_TRUE(client.connect(QStringLiteral("org.mpris.MediaPlayer2.tovrik"),
+                                   QStringLiteral("/org/mpris/MediaPlayer2"),
+                                   QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                   QStringLiteral("Seeked"), &listener, SLOT(seeked(qlonglong))));
+    }
+    // A click near the right end of 歌曲进度条 (365, 72, 288 x 16 in the window) moves the
+    // 30-second song a page, 10 seconds, on.
+    Display* display = program_->display();
+    const QPoint click = program_->mainWindowOrigin() + QPoint(640, 80);
+    XTestFakeMotionEvent(display, -1, click.x(), click.y(), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    const bool told = QTest::qWaitFor([&] { return !listener.seeks.isEmpty(); }, kWaitMs);
+    QDBusConnection::disconnectFromBus(name);
+    ASSERT_TRUE(told);
+    EXPECT_GE(listener.seeks.first(), 10'000'000);
+}
+
 TEST_F(MprisProgramTest, WithoutASessionBusTheProgramRunsAndSaysWhy) {
     const QString nowhere = QDir(songs_.path()).filePath(QStringLiteral("no-bus"));
     start(QStringLiteral("unix:path=") + nowhere);
@@ -156,3 +196,5 @@ TEST_F(MprisProgramTest, WithoutASessionBusTheProgramRunsAndSaysWhy) {
 }
 
 } // namespace
+
+#include "mpris_program_test.moc"
