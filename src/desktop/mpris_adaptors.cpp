@@ -48,10 +48,13 @@ bool hasTrack(const MprisPlayer& player) {
     return player.track().has_value();
 }
 
-// A song can be sought once its length is known: Seek and SetPosition are measured against it.
-bool canSeek(const MprisPlayer& player) {
-    const std::optional<MprisTrack> track = player.track();
-    return track && track->lengthUs > 0;
+// The current track when it can be sought: once its length is known, since Seek and
+// SetPosition are measured against it.
+std::optional<MprisTrack> seekableTrack(const MprisPlayer& player) {
+    std::optional<MprisTrack> track = player.track();
+    if (track && track->lengthUs <= 0)
+        return std::nullopt;
+    return track;
 }
 
 } // namespace
@@ -71,7 +74,7 @@ QVariantMap MprisObject::playerProperties() const {
         {QStringLiteral("CanGoPrevious"), player_.canGoPrevious()},
         {QStringLiteral("CanPlay"), hasTrack(player_)},
         {QStringLiteral("CanPause"), hasTrack(player_)},
-        {QStringLiteral("CanSeek"), canSeek(player_)},
+        {QStringLiteral("CanSeek"), seekableTrack(player_).has_value()},
     };
 }
 
@@ -148,7 +151,7 @@ bool PlayerAdaptor::canPause() const {
 }
 
 bool PlayerAdaptor::canSeek() const {
-    return desktop::canSeek(object_.player());
+    return seekableTrack(object_.player()).has_value();
 }
 
 // Every command ends with changed(): the player announces what it did through its owner
@@ -190,8 +193,8 @@ void PlayerAdaptor::Play() {
 
 void PlayerAdaptor::Seek(qlonglong Offset) {
     MprisPlayer& player = object_.player();
-    const std::optional<MprisTrack> track = player.track();
-    if (!track || track->lengthUs <= 0)
+    const std::optional<MprisTrack> track = seekableTrack(player);
+    if (!track)
         return;
     const qint64 target = std::max<qint64>(0, player.positionUs() + Offset);
     // Past the end is the next song, as the interface describes.
@@ -206,7 +209,7 @@ void PlayerAdaptor::Seek(qlonglong Offset) {
 
 void PlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
     MprisPlayer& player = object_.player();
-    const std::optional<MprisTrack> track = player.track();
+    const std::optional<MprisTrack> track = seekableTrack(player);
     // A position meant for another song (the list moved on meanwhile) is dropped.
     if (!track || TrackId != trackId(track->index) || Position < 0 || Position > track->lengthUs)
         return;

@@ -238,6 +238,8 @@ TEST_F(MprisTest, WithoutASongNothingCanBePlayedOrSought) {
     playerctl({QStringLiteral("position"), QStringLiteral("5+")}, 1);
     call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seek"),
          {qlonglong(5'000'000)});
+    call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("SetPosition"),
+         {QVariant::fromValue(QDBusObjectPath("/net/tovrik/track/3")), qlonglong(0)});
     EXPECT_TRUE(player_.calls.empty());
 }
 
@@ -313,6 +315,8 @@ TEST_F(MprisTest, PositionsAreSetAndSoughtWithinTheSong) {
     playerctl({QStringLiteral("position"), QStringLiteral("5+")}, 1);
     call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seek"),
          {qlonglong(5'000'000)});
+    call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("SetPosition"),
+         {QVariant::fromValue(QDBusObjectPath("/net/tovrik/track/3")), qlonglong(0)});
     EXPECT_TRUE(player_.calls.empty());
 }
 
