@@ -24,6 +24,10 @@ namespace {
 // The main window's created handler.
 void mainWindowCreated() {
     RegisterDropTarget(mainForm());
+    // Media keys and the desktop's media widgets, from the first song on; without a
+    // session bus the program runs as before.
+    if (QString whyNot; !desktop::startMediaKeys(whyNot))
+        std::fprintf(stderr, "tovrik: no media keys: %s\n", qPrintable(whyNot));
     // What a run killed while saving left behind.
     RemoveStaleTempFiles(ProgramDirectory());
     showDefaultSkin();
@@ -31,10 +35,6 @@ void mainWindowCreated() {
     loadList();
     openLyricsWindowBeside();
     g_lyricsDocked = 1;
-    // Media keys and the desktop's media widgets, from the first song on; without a
-    // session bus the program runs as before.
-    if (QString whyNot; !desktop::startMediaKeys(whyNot))
-        std::fprintf(stderr, "tovrik: no media keys: %s\n", qPrintable(whyNot));
     const Array<Text> args = CommandLineArgs();
     if (!args.empty()) {
         for (const Text& arg : args)
