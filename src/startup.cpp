@@ -3,6 +3,7 @@
 #include "appearance/skin_engine.h"
 #include "appearance/skins.h"
 #include "automation/automation.h"
+#include "desktop/media_keys.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
 #include "player/player.h"
@@ -16,12 +17,17 @@
 #include "text/files.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
 // The main window's created handler.
 void mainWindowCreated() {
     RegisterDropTarget(mainForm());
+    // Media keys and the desktop's media widgets, from the first song on; without a
+    // session bus the program runs as before.
+    if (QString whyNot; !desktop::startMediaKeys(whyNot))
+        std::fprintf(stderr, "tovrik: no media keys: %s\n", qPrintable(whyNot));
     // What a run killed while saving left behind.
     RemoveStaleTempFiles(ProgramDirectory());
     showDefaultSkin();
@@ -38,6 +44,7 @@ void mainWindowCreated() {
 }
 
 void cleanUp() {
+    desktop::stopMediaKeys();
     // The last change of the playlist reaches the disk before the program ends.
     waitForListSaved();
     g_skinEngine.destroy();
