@@ -1,5 +1,7 @@
 #include "lyrics/lrc.h"
 
+#include "platform/codepage/code_page_rules.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -10,21 +12,9 @@
 
 namespace {
 
-// The parser walks texts character by character with the same rule as the general text
-// operations: a lead byte 0x81..0xFE and the byte after it form one character, so a "["
-// or "]" that is the second byte of a character is never a bracket; a lone lead byte at
-// the very end stops the walk.
-bool isLeadByte(char byte) {
-    auto b = static_cast<unsigned char>(byte);
-    return b >= 0x81 && b <= 0xFE;
-}
-
-// Byte length of the character at `i`: 1 or 2, or 0 for a lone lead byte at the end.
-std::size_t charLength(std::string_view text, std::size_t i) {
-    if (!isLeadByte(text[i]))
-        return 1;
-    return i + 1 < text.size() ? 2 : 0;
-}
+// Brackets are found character by character (codepage::charLength): a "[" or "]" that is
+// the second byte of a character is never a bracket.
+using codepage::charLength;
 
 // Replaces `found` by the positions of the one-byte character `c` in `text`, each a
 // character of its own. The caller's vector is reused from call to call.

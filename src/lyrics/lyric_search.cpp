@@ -51,18 +51,12 @@ Text withLrcExtension(const Text& path) {
     return TextLeft(path, TextLength(path) - 3) + "lrc";
 }
 
-// The part after the last "/"; a GBK trail byte is never taken for it.
-Text fileNameOf(const Text& path) {
-    Array<Text> pieces = SplitText(path, "/");
-    return pieces.empty() ? Text{} : pieces[pieces.count()];
-}
-
 // `path` as it stands, or else a file beside it whose name differs only in the case of
 // its "lrc" extension (".LRC", ".Lrc"), the first in name order; "" when neither exists.
 Text existingLyricPath(const Text& path) {
     if (PathExists(path))
         return path;
-    const Text name = fileNameOf(path);
+    const Text name = FileName(path);
     const Text folder = TextLeft(path, TextLength(path) - TextLength(name)); // with its "/"
     const Text base = TextLeft(name, TextLength(name) - 3);
     Array<Text> names = ListFiles(folder, "*.lrc");
@@ -130,7 +124,7 @@ Text findLyricFile(const LyricSearchRequest& request) {
         return request.link;
     Text found = existingLyricPath(withLrcExtension(request.songPath));
     if (found.empty())
-        found = existingLyricPath(request.folder + withLrcExtension(fileNameOf(request.songPath)));
+        found = existingLyricPath(request.folder + withLrcExtension(FileName(request.songPath)));
     return found;
 }
 

@@ -1,23 +1,11 @@
 #include "player/media_player.h"
 
+#include "platform/codepage/code_page_rules.h"
+
 #include <QUuid>
 #include <algorithm>
 
 namespace {
-
-// Lower-cases ASCII letters, stepping over two-byte characters whose second byte may
-// look like a letter.
-Text lowerCase(const Text& text) {
-    Text result = text;
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(result[i]);
-        if (byte >= 0x81 && byte <= 0xFE)
-            ++i;
-        else if (byte >= 'A' && byte <= 'Z')
-            result[i] = static_cast<char>(byte - 'A' + 'a');
-    }
-    return result;
-}
 
 Text newAlias() {
     // Id128: 32 lower-case hexadecimal digits, no braces, no dashes.
@@ -46,7 +34,7 @@ int leadingNumber(const Text& reply) {
 Text shortExtension(const Text& path) {
     const std::size_t dot = path.rfind('.');
     const Text tail = dot == Text::npos ? path : path.substr(dot + 1);
-    return lowerCase(TextLeft(tail, 3));
+    return codepage::lowerAscii(TextLeft(tail, 3));
 }
 
 Text deviceTypeFor(const Text& path) {

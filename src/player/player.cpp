@@ -56,7 +56,7 @@ void player::registerHandlers() {
     on("下一曲按钮", Event::Click, nextClicked);
     on("列表框1", Event::DoubleClick, playlistActivated);
     bindEvent(FormId::Main, "列表框1", Event::KeyTyped, [](const EventArgs& args) {
-        if (args.code == 13)
+        if (args.code == kEnterKey)
             playlistActivated();
     });
     on("歌曲进度条", Event::PositionChanged, seekBarMoved);
@@ -68,7 +68,7 @@ void player::registerHandlers() {
     on("添加按钮", Event::Click, [] { popUnder(mainForm().添加按钮, mainForm().添加); });
     on("删除按钮", Event::Click, [] { popUnder(mainForm().删除按钮, mainForm().删除); });
     on("模式按钮", Event::Click, [] { popUnder(mainForm().模式按钮, mainForm().模式); });
-    on("隐藏按钮", Event::Click, [] { mainForm().setState(2); });
+    on("隐藏按钮", Event::Click, [] { mainForm().setState(WindowState::Minimised); });
 
     on("添加文件", Event::Selected, addFiles);
     on("添加文件夹", Event::Selected, addFolder);

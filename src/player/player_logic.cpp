@@ -54,8 +54,3 @@ SongDeletion afterDeletingSong(int deleted, int currentSong) {
         return {0, true};
     return {currentSong, false};
 }
-
-Text displayName(const Text& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == Text::npos ? path : path.substr(slash + 1);
-}

@@ -35,6 +35,3 @@ struct SongDeletion {
     bool stopPlayback; // the current song itself was deleted
 };
 SongDeletion afterDeletingSong(int deleted, int currentSong);
-
-// What the playlist shows for a path: the part after the last "/".
-Text displayName(const Text& path);

@@ -87,7 +87,7 @@ Text listFilePath() {
 
 void addSong(const Text& path, const Text& link, bool keepLink) {
     player::playlist().add(path, keepLink ? link : Text(kNoLyricLink));
-    ListAdd(playlistBox(), displayName(path));
+    ListAdd(playlistBox(), FileName(path));
 }
 
 void saveList() {
@@ -129,14 +129,14 @@ void loadList() {
         pendingBackupOf = listFilePath();
         ShowMessage("列表载入失败！" + refusal(read, code, parsed) +
                         "\r\n原来的列表文件不会被覆盖：下次保存播放列表之前，它会改名为“" +
-                        displayName(pendingBackup) + "”。",
+                        FileName(pendingBackup) + "”。",
                     MB_OK | MB_EXCLAMATION, "错误！");
         return;
     }
     player::playlist().replace(std::move(paths), std::move(links));
     Array<Text> names;
     for (const Text& path : player::playlist().paths())
-        names.add(displayName(path));
+        names.add(FileName(path));
     ListSetRows(playlistBox(), names);
 }
 

@@ -193,7 +193,7 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QListView::keyPressEvent(event);
     if (enter)
-        raiseControlEvent(this, Event::KeyTyped, {13, {}});
+        raiseControlEvent(this, Event::KeyTyped, {kEnterKey, {}});
     else if (!event->text().isEmpty())
         raiseControlEvent(this, Event::KeyTyped, {event->text().at(0).unicode(), {}});
 }

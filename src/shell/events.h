@@ -26,6 +26,9 @@ struct EventArgs {
     Text text;
 };
 
+// EventArgs::code of a typed Enter.
+inline constexpr int kEnterKey = 13;
+
 using Handler = std::function<void(const EventArgs&)>;
 
 // `control` is the control's name, "" for the window itself. An empty handler unbinds.

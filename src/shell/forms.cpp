@@ -139,12 +139,12 @@ void Form::setBackgroundPicture(const Bytes& bytes) {
     update();
 }
 
-int Form::state() const {
-    return isMinimized() ? 2 : 0;
+WindowState Form::state() const {
+    return isMinimized() ? WindowState::Minimised : WindowState::Normal;
 }
 
-void Form::setState(int state) {
-    if (state == 2)
+void Form::setState(WindowState state) {
+    if (state == WindowState::Minimised)
         showMinimized();
     else
         showNormal();

@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+enum class WindowState { Normal, Minimised };
+
 class Form : public QWidget {
     Q_OBJECT
   public:
@@ -32,9 +34,8 @@ class Form : public QWidget {
     const Bytes& backgroundPicture() const { return picture_; }
     void setBackgroundPicture(const Bytes& bytes);
 
-    // Window state: 2 = minimised.
-    int state() const;
-    void setState(int state);
+    WindowState state() const;
+    void setState(WindowState state);
 
     // Window geometry in screen pixels (the outer frame).
     int left() const;

@@ -173,6 +173,11 @@ Text ProgramDirectory() {
     return codepage::fileNameFromUtf8(exe.substr(0, exe.rfind('/')));
 }
 
+Text FileName(const Text& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == Text::npos ? path : path.substr(slash + 1);
+}
+
 bool PathExists(const Text& path) {
     struct stat info;
     return !path.empty() && ::stat(fsPath(path).c_str(), &info) == 0;

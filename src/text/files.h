@@ -12,6 +12,9 @@ void SetProgramDirectory(const Text& folder);
 // The path made absolute (a relative one is taken from the current folder) with "."
 // and ".." resolved, so that it names the same file from any folder.
 Text AbsolutePath(const Text& path);
+// The last component of a path: what follows its last "/" (the whole path when it has
+// none, "" when it ends in "/"). No character of the program's texts holds a "/" byte.
+Text FileName(const Text& path);
 // True if a file or folder of exactly this name exists. For paths that come from file
 // names (songs, lyrics), which on Linux may hold "*", "?" or "[": never a pattern.
 bool PathExists(const Text& path);

@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include "platform/codepage/code_page_rules.h"
 #include "platform/codepage/codepage.h"
 
 #include <algorithm>
@@ -17,24 +18,8 @@ unsigned char byteAt(const Text& text, std::size_t i) {
     return static_cast<unsigned char>(text[i]);
 }
 
-bool isLeadByte(unsigned char byte) {
-    return byte >= 0x81 && byte <= 0xFE;
-}
-
 bool isDigitByte(unsigned char byte) {
     return byte >= '0' && byte <= '9';
-}
-
-// Length of the character that starts at byte i: 2 for a lead byte with its partner,
-// 1 otherwise, and 0 for a lone lead byte at the very end, which ends every scan.
-std::size_t unitLength(const Text& text, std::size_t i) {
-    if (!isLeadByte(byteAt(text, i)))
-        return 1;
-    return i + 1 < text.size() ? 2 : 0;
-}
-
-char foldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // True when `search` occurs at byte i of `text`, comparing the text's characters as
@@ -43,11 +28,11 @@ char foldCase(char c) {
 bool matchesAt(const Text& text, std::size_t i, const Text& search, bool ignoreCase) {
     std::size_t k = 0;
     while (k < search.size()) {
-        std::size_t unit = std::max<std::size_t>(unitLength(text, i), 1);
+        std::size_t unit = std::max<std::size_t>(codepage::charLength(text, i), 1);
         if (i + unit > text.size() || k + unit > search.size())
             return false;
         if (unit == 1 && ignoreCase) {
-            if (foldCase(text[i]) != foldCase(search[k]))
+            if (codepage::asciiLower(text[i]) != codepage::asciiLower(search[k]))
                 return false;
         } else if (text.compare(i, unit, search, k, unit) != 0) {
             return false;
@@ -67,21 +52,21 @@ bool wildcardsFrom(const Text& text, std::size_t t, const Text& pattern, std::si
             if (p == pattern.size())
                 return true;
             for (std::size_t i = t; i < text.size();
-                 i += std::max<std::size_t>(unitLength(text, i), 1))
+                 i += std::max<std::size_t>(codepage::charLength(text, i), 1))
                 if (wildcardsFrom(text, i, pattern, p))
                     return true;
             return false;
         }
         if (t >= text.size())
             return false;
-        std::size_t textUnit = std::max<std::size_t>(unitLength(text, t), 1);
+        std::size_t textUnit = std::max<std::size_t>(codepage::charLength(text, t), 1);
         if (pattern[p] == '?') {
             ++p;
         } else {
-            std::size_t patternUnit = std::max<std::size_t>(unitLength(pattern, p), 1);
+            std::size_t patternUnit = std::max<std::size_t>(codepage::charLength(pattern, p), 1);
             if (patternUnit != textUnit)
                 return false;
-            if (textUnit == 1 ? foldCase(pattern[p]) != foldCase(text[t])
+            if (textUnit == 1 ? codepage::asciiLower(pattern[p]) != codepage::asciiLower(text[t])
                               : pattern.compare(p, 2, text, t, 2) != 0)
                 return false;
             p += patternUnit;
@@ -157,14 +142,14 @@ double parseDecimal(std::string_view span) {
 } // namespace
 
 std::size_t CharacterLength(const Text& text, std::size_t i) {
-    if (!isLeadByte(byteAt(text, i)))
+    if (!codepage::isLeadByte(byteAt(text, i)))
         return 1;
     if (i + 1 >= text.size())
         return 0;
     // GB18030's four-byte characters (emoji, Korean, rare Chinese): lead, digit, lead,
     // digit. Their second half must never be taken for a character of its own.
     const unsigned char next = byteAt(text, i + 1);
-    if (isDigitByte(next) && i + 3 < text.size() && isLeadByte(byteAt(text, i + 2)) &&
+    if (isDigitByte(next) && i + 3 < text.size() && codepage::isLeadByte(byteAt(text, i + 2)) &&
         isDigitByte(byteAt(text, i + 3)))
         return 4;
     // A byte that can follow no lead byte ("/", ".", a control byte: a Latin-1 file
@@ -220,7 +205,7 @@ int FindText(const Text& text, const Text& search, int start, bool ignoreCase) {
         return text.empty() ? -1 : 1;
     std::size_t from = startIndex(start);
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t unit = unitLength(text, i);
+        std::size_t unit = codepage::charLength(text, i);
         if (unit == 0)
             break;
         if (i >= from && matchesAt(text, i, search, ignoreCase))
@@ -240,7 +225,7 @@ Text ReplaceText(const Text& text, const Text& search, const Text& replacement, 
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t unit = unitLength(text, i);
+        std::size_t unit = codepage::charLength(text, i);
         if (unit == 0)
             break;
         if (i >= from && count != 0 && matchesAt(text, i, search, !caseSensitive)) {
@@ -268,7 +253,7 @@ Array<Text> SplitText(const Text& text, const Text& separator, int maxCount) {
     std::size_t pieceStart = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t unit = unitLength(text, i);
+        std::size_t unit = codepage::charLength(text, i);
         if (unit == 0)
             break;
         if (matchesAt(text, i, separator, false)) {
@@ -295,7 +280,7 @@ Text TrimSpaces(const Text& text) {
     std::size_t last = 0;
     for (std::size_t i = 0; i < text.size();) {
         // A lone lead byte at the end is kept as it is: it is not a space.
-        std::size_t unit = unitLength(text, i);
+        std::size_t unit = codepage::charLength(text, i);
         std::size_t step = unit == 0 ? 1 : unit;
         if (!isSpaceAt(i, unit)) {
             first = std::min(first, i);
@@ -311,16 +296,7 @@ bool MatchesWildcards(const Text& text, const Text& pattern) {
 }
 
 Text ToUpper(const Text& text) {
-    Text out = text;
-    for (std::size_t i = 0; i < out.size();) {
-        std::size_t unit = unitLength(out, i);
-        if (unit == 0)
-            break;
-        if (unit == 1 && out[i] >= 'a' && out[i] <= 'z')
-            out[i] = static_cast<char>(out[i] - 'a' + 'A');
-        i += unit;
-    }
-    return out;
+    return codepage::upperAscii(text);
 }
 
 Text ToHalfWidth(const Text& text) {
@@ -329,7 +305,7 @@ Text ToHalfWidth(const Text& text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t unit = unitLength(text, i);
+        std::size_t unit = codepage::charLength(text, i);
         if (unit == 0)
             break;
         char ascii = unit == 2 ? table[byteAt(text, i) << 8 | byteAt(text, i + 1)] : 0;
@@ -352,12 +328,12 @@ int CompareText(const Text& a, const Text& b, bool caseSensitive) {
         char ca = a[i];
         char cb = b[i];
         if (!caseSensitive && !trailByte) {
-            ca = foldCase(ca);
-            cb = foldCase(cb);
+            ca = codepage::asciiLower(ca);
+            cb = codepage::asciiLower(cb);
         }
         if (ca != cb)
             return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb) ? -1 : 1;
-        trailByte = !trailByte && isLeadByte(static_cast<unsigned char>(ca));
+        trailByte = !trailByte && codepage::isLeadByte(static_cast<unsigned char>(ca));
     }
     if (a.size() == b.size())
         return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // General text and byte-array operations. Texts are GBK byte strings: lengths
 // and positions count bytes from 1, and every scanning operation steps over a two-byte
-// character (lead byte 0x81..0xFE) as one unit, never starting a match on its second
+// character (platform/codepage/code_page_rules.h) as one unit, never starting a match on its second
 // byte. A lone lead byte at the very end ends a scan.
 
 #include "text/array.h"

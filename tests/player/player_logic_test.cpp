@@ -137,12 +137,6 @@ TEST(Deletion, KeepsTheCurrentSongCurrent) {
     }
 }
 
-TEST(DisplayName, ThePartAfterTheLastSlash) {
-    EXPECT_EQ(displayName("/音乐/歌曲一.mp3"), "歌曲一.mp3");
-    EXPECT_EQ(displayName("歌曲一.mp3"), "歌曲一.mp3");
-    EXPECT_EQ(displayName("/a/"), "");
-}
-
 TEST(ListFile, WritesHeaderAndOneLinePerSong) {
     const Array<Text> paths{"/音乐/歌曲一.mp3", "/音乐/歌曲二.mp3"};
     const Array<Text> links{" ", "/歌词/歌曲二.lrc"};

@@ -143,8 +143,8 @@ TEST_F(PlayerWindow, MenuButtonsPopTheirMenuUpBelowTheButton) {
 
 TEST_F(PlayerWindow, HideButtonMinimises) {
     form().隐藏按钮->click();
-    EXPECT_EQ(form().state(), 2);
-    form().setState(0);
+    EXPECT_EQ(form().state(), WindowState::Minimised);
+    form().setState(WindowState::Normal);
 }
 
 } // namespace

@@ -148,7 +148,7 @@ TEST_F(PlaylistTest, DeletingASongKeepsTheCurrentSongCurrent) {
         EXPECT_EQ(player::playlist().current(), c.current);
         EXPECT_EQ(rows(), c.rows);
         EXPECT_EQ(player::playlist().count(), 2);
-        EXPECT_EQ(displayName(player::playlist().path(2)), c.rows[2]);
+        EXPECT_EQ(FileName(player::playlist().path(2)), c.rows[2]);
         EXPECT_EQ(player::playlist().lyricLink(2), c.row == 2 ? " " : "/三.lrc")
             << "links move with their songs";
         EXPECT_EQ(mci_.commands.empty(), !c.stopped);

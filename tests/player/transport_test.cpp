@@ -174,7 +174,7 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
                       "open MPEGvideo " + player::playlist().path(c.started) + " " + alias());
             EXPECT_EQ(player::playlist().current(), c.started);
             EXPECT_EQ(form().title(),
-                      "Tovrik自动喊话 - " + displayName(player::playlist().path(c.started)) + " ");
+                      "Tovrik自动喊话 - " + FileName(player::playlist().path(c.started)) + " ");
             EXPECT_EQ(form().时钟1->interval(), 500);
         }
     }

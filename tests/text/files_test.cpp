@@ -20,8 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Text displayNameOf(const Text& path) {
-    return path.substr(path.rfind('/') == Text::npos ? 0 : path.rfind('/') + 1);
+TEST(FileName, ThePartAfterTheLastSlash) {
+    const std::pair<Text, Text> cases[] = {
+        {"/音乐/歌曲一.mp3", "歌曲一.mp3"},
+        {"歌曲一.mp3", "歌曲一.mp3"},
+        {"/a/", ""},
+        {"/", ""},
+        {"", ""},
+    };
+    for (const auto& [path, name] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(FileName(path), name);
+    }
 }
 
 class FileOps : public testing::Test {
@@ -334,7 +344,7 @@ TEST_F(FileOps, NamesThatAreNotUtf8ReachTheirFiles) {
         EXPECT_TRUE(PathExists(path));
         EXPECT_EQ(ToText(ReadWholeFile(path)), c.what);
         const Text folder = path.substr(0, path.rfind('/'));
-        EXPECT_EQ(ListFiles(folder, "*"), Array<Text>{displayNameOf(c.text)});
+        EXPECT_EQ(ListFiles(folder, "*"), Array<Text>{FileName(c.text)});
         fs::remove_all(fs::path(disk));
         fs::remove_all(dir_ + "/" + c.disk.substr(0, c.disk.find('/')));
     }

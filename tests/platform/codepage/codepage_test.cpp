@@ -1,5 +1,6 @@
 // The local code page against known byte strings.
 
+#include "platform/codepage/code_page_rules.h"
 #include "platform/codepage/codepage.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,47 @@ TEST(Codepage, ThreadsConvertAtTheSameTime) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(6, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The second byte of a two-byte character may look like a letter or a bracket; it is
+// never a character of its own. A lone lead byte at the end stops the mapping.
+TEST(CodePageRules, LettersMapOnlyAsOneByteCharacters) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string lower;
+        std::string upper;
+    };
+    const Case cases[] = {
+        {"ASCII", "Song.MP3", "song.mp3", "SONG.MP3"},
+        {"second byte 'A'",
+         "\x81"
+         "A"
+         "B",
+         "\x81"
+         "A"
+         "b",
+         "\x81"
+         "A"
+         "B"},
+        {"second byte 'z'", "a\xB0z", "a\xB0z", "A\xB0z"},
+        {"lone lead byte at the end", "Ab\xB0", "ab\xB0", "AB\xB0"},
+        {"empty", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(codepage::lowerAscii(c.text), c.lower);
+        EXPECT_EQ(codepage::upperAscii(c.text), c.upper);
+    }
+    static_assert(codepage::charLength("\x81"
+                                       "A",
+                                       0) == 2);
+    static_assert(codepage::charLength("\x81", 0) == 0);
+    static_assert(codepage::charLength("A\x81", 0) == 1);
 }
 
 } // namespace
