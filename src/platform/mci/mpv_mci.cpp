@@ -1,5 +1,6 @@
 #include "platform/mci/mpv_mci.h"
 
+#include "platform/codepage/code_page_rules.h"
 #include "platform/codepage/file_names.h"
 #include "platform/mci/mci_command.h"
 #include "platform/mci/mpv_device.h"
@@ -12,18 +13,10 @@
 namespace mci {
 namespace {
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 bool knownDeviceType(const std::string& type) {
     static const char* const kTypes[] = {"avivideo",  "waveaudio", "cdaudio",
                                          "mpegvideo", "sequencer", "mpegvideo2"};
-    const std::string lower = lowerCase(type);
+    const std::string lower = codepage::lowerAscii(type);
     return std::any_of(std::begin(kTypes), std::end(kTypes),
                        [&](const char* known) { return lower == known; });
 }
@@ -39,7 +32,7 @@ bool validAlias(const std::string& alias) {
 
 struct MpvMci::Devices {
     MpvDevice* open(const std::string& alias) {
-        auto found = byAlias.find(lowerCase(alias));
+        auto found = byAlias.find(codepage::lowerAscii(alias));
         if (found == byAlias.end() || !found->second->isOpen())
             return nullptr;
         return found->second.get();
@@ -70,7 +63,7 @@ int MpvMci::open(const std::string& deviceType, const std::string& element,
         return kFileNotFound;
 
     std::lock_guard lock(devices_->mutex);
-    std::unique_ptr<MpvDevice>& device = devices_->byAlias[lowerCase(alias)];
+    std::unique_ptr<MpvDevice>& device = devices_->byAlias[codepage::lowerAscii(alias)];
     if (device && device->isOpen())
         return kDuplicateAlias;
     if (!device) {
