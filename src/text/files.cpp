@@ -1,6 +1,7 @@
 #include "text/files.h"
 
 #include "platform/codepage/file_names.h"
+#include "platform/paths/paths.h"
 
 #include <array>
 #include <cerrno>
@@ -171,6 +172,14 @@ Text ProgramDirectory() {
         return {};
     std::string exe(buffer.data(), static_cast<std::size_t>(n));
     return codepage::fileNameFromUtf8(exe.substr(0, exe.rfind('/')));
+}
+
+Text ConfigDirectory() {
+    return codepage::fileNameFromUtf8(paths::configDirectory(fsPath(ProgramDirectory())));
+}
+
+Text DataDirectory() {
+    return codepage::fileNameFromUtf8(paths::dataDirectory(fsPath(ProgramDirectory())));
 }
 
 bool PathExists(const Text& path) {
