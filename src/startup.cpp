@@ -29,7 +29,8 @@ void mainWindowCreated() {
     if (QString whyNot; !desktop::startMediaKeys(whyNot))
         std::fprintf(stderr, "tovrik: no media keys: %s\n", qPrintable(whyNot));
     // What a run killed while saving left behind.
-    RemoveStaleTempFiles(ProgramDirectory());
+    RemoveStaleTempFiles(ConfigDirectory());
+    RemoveStaleTempFiles(DataDirectory());
     showDefaultSkin();
     applyLyricSettings(readSettings(lyricSettings().folder));
     loadList();

@@ -1,5 +1,6 @@
 #include "appearance/skins.h"
 
+#include "platform/paths/paths.h"
 #include "platform/picture/picture.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
@@ -8,7 +9,7 @@
 namespace {
 
 Text defaultSkinPath() {
-    return ProgramDirectory() + "/Tovrik图片";
+    return DataDirectory() + "/Tovrik图片";
 }
 
 void chooseSkin(const EventArgs&) {
@@ -27,7 +28,7 @@ void chooseSkin(const EventArgs&) {
         return;
     // A picture that vanished while the question was open must not replace the default
     // skin with an empty file.
-    if (FileExists(chosen))
+    if (FileExists(chosen) && paths::ensureDirectory(fsPath(DataDirectory())) == 0)
         WriteWholeFile(defaultSkinPath(), ReadWholeFile(chosen));
 }
 

@@ -1,5 +1,6 @@
 #include "player/playlist.h"
 
+#include "platform/paths/paths.h"
 #include "player/list_file.h"
 #include "player/player.h"
 #include "player/player_logic.h"
@@ -82,7 +83,7 @@ bool linkLyricFile(int index, const Text& path) {
 } // namespace player
 
 Text listFilePath() {
-    return ProgramDirectory() + "/" + "Tovrik播放列表";
+    return DataDirectory() + "/" + "Tovrik播放列表";
 }
 
 void addSong(const Text& path, const Text& link, bool keepLink) {
@@ -102,6 +103,10 @@ void saveList() {
             }
         }
         pendingBackup.clear();
+    }
+    if (int error = paths::ensureDirectory(fsPath(DataDirectory()))) {
+        saveFinished(error);
+        return;
     }
     listWriter().write(listFilePath(),
                        formatListFile(player::playlist().paths(), player::playlist().links()));

@@ -1,5 +1,6 @@
 #include "settings/options_file.h"
 
+#include "platform/paths/paths.h"
 #include "text/files.h"
 
 #include <map>
@@ -138,6 +139,16 @@ Options readOptions(const Text& path) {
 
 int writeOptions(const Text& path, const Options& options) {
     return ReplaceFile(path, {formatOptions(options)});
+}
+
+Text optionsFilePath() {
+    return ConfigDirectory() + "/" + kOptionsFileName;
+}
+
+int saveOptions(const Options& options) {
+    if (int error = paths::ensureDirectory(fsPath(ConfigDirectory())))
+        return error;
+    return writeOptions(optionsFilePath(), options);
 }
 
 } // namespace settings

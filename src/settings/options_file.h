@@ -45,4 +45,10 @@ Options readOptions(const Text& path);
 // Returns 0, or the system's error number; the old file is then untouched.
 [[nodiscard]] int writeOptions(const Text& path, const Options& options);
 
+// The program's options file: kOptionsFileName in ConfigDirectory().
+Text optionsFilePath();
+// writeOptions to optionsFilePath(), making its folder first. Returns 0, or the system's
+// error number.
+[[nodiscard]] int saveOptions(const Options& options);
+
 } // namespace settings

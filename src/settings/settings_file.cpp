@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include "platform/paths/paths.h"
 #include "text/files.h"
 
 namespace {
@@ -18,7 +19,7 @@ int colourFrom(const Text& piece, int fallback) {
 } // namespace
 
 Text settingsFilePath() {
-    return ProgramDirectory() + "/" + "Tovrik自动喊话挂机.ini";
+    return ConfigDirectory() + "/" + "Tovrik自动喊话挂机.ini";
 }
 
 LyricSettings parseSettings(const Text& text, const Text& currentFolder) {
@@ -43,5 +44,6 @@ LyricSettings readSettings(const Text& currentFolder) {
 }
 
 bool saveSettings(const LyricSettings& settings) {
-    return WriteWholeFile(settingsFilePath(), ToBytes(formatSettings(settings)));
+    return paths::ensureDirectory(fsPath(ConfigDirectory())) == 0 &&
+           WriteWholeFile(settingsFilePath(), ToBytes(formatSettings(settings)));
 }

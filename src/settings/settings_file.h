@@ -1,5 +1,5 @@
 #pragma once
-// The settings file "Tovrik自动喊话挂机.ini" beside the executable: one GBK line holding
+// The settings file "Tovrik自动喊话挂机.ini" in ConfigDirectory(): one GBK line holding
 // the lyrics folder and the two lyric colours, joined by "*+*". It holds nothing else;
 // the playlist has its own file.
 
@@ -22,5 +22,5 @@ Text formatSettings(const LyricSettings& settings);
 // The file's settings; `currentFolder` stands where the file gives none (see
 // parseSettings). A missing or unreadable file reads as empty text.
 LyricSettings readSettings(const Text& currentFolder);
-// Writes them; false when the file could not be written.
+// Writes them, making the file's folder first; false when the file could not be written.
 bool saveSettings(const LyricSettings& settings);

@@ -1,6 +1,7 @@
 #include "text/files.h"
 
 #include "platform/codepage/file_names.h"
+#include "platform/paths/paths.h"
 
 #include <array>
 #include <cerrno>
@@ -176,6 +177,14 @@ Text ProgramDirectory() {
 Text FileName(const Text& path) {
     const std::size_t slash = path.rfind('/');
     return slash == Text::npos ? path : path.substr(slash + 1);
+}
+
+Text ConfigDirectory() {
+    return codepage::fileNameFromUtf8(paths::configDirectory(fsPath(ProgramDirectory())));
+}
+
+Text DataDirectory() {
+    return codepage::fileNameFromUtf8(paths::dataDirectory(fsPath(ProgramDirectory())));
 }
 
 bool PathExists(const Text& path) {

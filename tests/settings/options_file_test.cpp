@@ -115,4 +115,14 @@ TEST_F(OptionsFileTest, ReplacingLeavesNoTemporaryFileAndAFailureKeepsTheOldFile
     EXPECT_EQ(settings::readOptions(path()), (Options{false, false, "F9"}));
 }
 
+// A program folder the user can write to keeps the options beside the program.
+TEST_F(OptionsFileTest, SavesTheProgramsOptionsInAWritableProgramFolder) {
+    SetProgramDirectory(dir_.path().toStdString());
+    EXPECT_EQ(settings::optionsFilePath(), path());
+    const int saved = settings::saveOptions({true, false, "F7"});
+    SetProgramDirectory({});
+    ASSERT_EQ(saved, 0);
+    EXPECT_EQ(settings::readOptions(path()), (Options{true, false, "F7"}));
+}
+
 } // namespace
