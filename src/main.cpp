@@ -61,5 +61,5 @@ int main(int argc, char** argv) {
     // The media library refuses to start under a locale whose decimal point is not ".".
     std::setlocale(LC_NUMERIC, "C");
     SetCommandLine(songArgc, songArgv.data());
-    return runProgram();
+    return runProgram(line);
 }

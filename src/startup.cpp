@@ -9,6 +9,7 @@
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/transport.h"
+#include "player/voice_menu.h"
 #include "settings/about.h"
 #include "settings/settings_file.h"
 #include "shell/forms.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-// The main window's created handler.
-void mainWindowCreated() {
+// The main window's created handler; `line` is the program's command line.
+void mainWindowCreated(const CommandLine& line) {
     RegisterDropTarget(mainForm());
     // Media keys and the desktop's media widgets, from the first song on; without a
     // session bus the program runs as before.
@@ -42,10 +43,13 @@ void mainWindowCreated() {
         playSong(player::playlist().count());
     }
     attachBuiltInSkin();
+    player::startVoiceRoute(line.virtualMicrophone);
 }
 
 void cleanUp() {
     desktop::stopMediaKeys();
+    // The voice route's modules leave the sound server with the program.
+    player::closeVoiceRoute();
     // The last change of the playlist reaches the disk before the program ends.
     waitForListSaved();
     g_skinEngine.destroy();
@@ -56,7 +60,7 @@ void cleanUp() {
 
 } // namespace
 
-void startProgram() {
+void startProgram(const CommandLine& line) {
     installChineseTranslations();
     player::resetState();
     resetLyricsState();
@@ -70,13 +74,14 @@ void startProgram() {
     // The lyrics window follows the player's songs.
     player::subscribe(lyricsPlayerListener());
     registerAutomationHandlers();
-    bindEvent(FormId::Main, {}, Event::Created, [](const EventArgs&) { mainWindowCreated(); });
+    bindEvent(FormId::Main, {}, Event::Created,
+              [line](const EventArgs&) { mainWindowCreated(line); });
 
     LoadForm(FormId::Main, nullptr, false);
 }
 
-int runProgram() {
-    startProgram();
+int runProgram(const CommandLine& line) {
+    startProgram(line);
     QApplication::exec();
     return 0;
 }

@@ -31,6 +31,8 @@ class MediaPlayer {
 
     // Replaces the layer (tests install a double); the open device is left behind.
     void setMci(mci::Mci& mci) { mci_ = &mci; }
+    // The layer every command goes through now.
+    mci::Mci& mci() { return *mci_; }
 
   private:
     int send(const Text& command, Text* reply = nullptr, int replySize = 0);

@@ -26,7 +26,7 @@ class FakeAudioRoute final : public AudioRoute {
         if (server_ == Server::None)
             return fail(unavailableReason());
         if (refuse)
-            return fail(kRefusedText);
+            return fail(refusal);
         wanted_ = true;
         active_ = serverUp_;
         return active_ || fail(kServerAwayText);
@@ -65,7 +65,8 @@ class FakeAudioRoute final : public AudioRoute {
             watcher_(up ? ServerChange::Restored : ServerChange::Lost);
     }
 
-    bool refuse = false; // the server refuses to build the route
+    bool refuse = false;                // the server refuses to build the route
+    std::string refusal = kRefusedText; // and says this
     bool speakers = true;
     int creates = 0;
     int removes = 0;

@@ -40,11 +40,12 @@ class RecordingMci : public mci::Mci {
         return answer.code;
     }
 
-    // Recorded as "audio device <name>".
+    // Recorded as "audio device <name>", answered from the table by that line.
     int setAudioDevice(const std::string& name) override {
         commands.push_back("audio device " + name);
         replySizes.push_back(0);
-        return 0;
+        const auto found = answers.find(commands.back());
+        return found == answers.end() ? 0 : found->second.code;
     }
 
     void clear() {

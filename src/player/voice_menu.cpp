@@ -1,0 +1,139 @@
+#include "player/voice_menu.h"
+
+#include "player/media_player.h"
+#include "player/voice_route.h"
+#include "settings/options_file.h"
+#include "shell/dialogs.h"
+#include "shell/forms.h"
+#include "shell/qt_text.h"
+#include "shell/runtime.h"
+#include "text/files.h"
+
+#include <QMenu>
+#include <QTimer>
+#include <cstdio>
+
+namespace player {
+namespace {
+
+struct VoiceState {
+    std::function<std::unique_ptr<audio::AudioRoute>()> opener = [] {
+        return audio::openAudioRoute();
+    };
+    std::unique_ptr<audio::AudioRoute> route;
+    std::unique_ptr<VoiceRoute> logic;
+};
+
+VoiceState& state() {
+    static VoiceState s;
+    return s;
+}
+
+Text optionsFilePath() {
+    return ProgramDirectory() + "/" + settings::kOptionsFileName;
+}
+
+void saveOptions(const settings::Options& options) {
+    if (int error = settings::writeOptions(optionsFilePath(), options); error != 0)
+        std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
+}
+
+// The route and its logic, opened on first use. The watcher runs on the route's own
+// thread: it posts to this one, where a route closed meanwhile is simply not there.
+VoiceRoute& voice() {
+    VoiceState& s = state();
+    if (!s.logic) {
+        s.route = s.opener();
+        s.logic = std::make_unique<VoiceRoute>(*s.route, mediaPlayer().mci(),
+                                               [](const std::string& text) { ShowMessage(text); });
+        s.route->setServerWatcher([](audio::ServerChange change) {
+            postToUi([change] {
+                if (state().logic)
+                    state().logic->serverChanged(change);
+            });
+        });
+    }
+    return *s.logic;
+}
+
+// The menu's switch: persisted when the user's wish took effect (a refused route is
+// not written as wanted, nor is the wish written off: it was never applied).
+void switchMicrophone(bool on) {
+    settings::Options options = settings::readOptions(optionsFilePath());
+    if (on) {
+        if (!voice().turnOn(options.alsoToSpeakers))
+            return;
+    } else {
+        voice().turnOff();
+    }
+    options.virtualMicrophone = on;
+    saveOptions(options);
+}
+
+void switchSpeakers(bool on) {
+    settings::Options options = settings::readOptions(optionsFilePath());
+    voice().setAlsoToSpeakers(on);
+    options.alsoToSpeakers = on;
+    saveOptions(options);
+}
+
+void showMenu(QWidget* widget, const QPoint& at) {
+    QMenu menu(widget);
+    fillVoiceMenu(menu);
+    menu.exec(widget->mapToGlobal(at));
+}
+
+// Once per widget, however often start-up runs (tests start it again).
+void bindMenu(QWidget* widget) {
+    if (widget->contextMenuPolicy() == Qt::CustomContextMenu)
+        return;
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                     [widget](const QPoint& at) { showMenu(widget, at); });
+}
+
+} // namespace
+
+void startVoiceRoute(bool turnOnNow) {
+    MainForm& f = mainForm();
+    bindMenu(f.音量大小);
+    bindMenu(f.透明标签1);
+    if (!turnOnNow && !settings::readOptions(optionsFilePath()).virtualMicrophone)
+        return;
+    // After the window is up: the sound server may take a moment to answer.
+    QTimer::singleShot(0, f.音量大小, [] { switchMicrophone(true); });
+}
+
+void fillVoiceMenu(QMenu& menu) {
+    VoiceRoute& route = voice();
+    const settings::Options options = settings::readOptions(optionsFilePath());
+    QAction* microphone = menu.addAction(toQt(kVoiceMicrophoneText));
+    microphone->setCheckable(true);
+    microphone->setChecked(route.playsIntoRoute());
+    if (!route.available()) {
+        microphone->setText(toQt(route.unavailableReason()));
+        microphone->setToolTip(toQt(route.unavailableReason()));
+        microphone->setEnabled(false);
+    }
+    QObject::connect(microphone, &QAction::toggled, [](bool on) { switchMicrophone(on); });
+    QAction* speakers = menu.addAction(toQt(kAlsoToSpeakersText));
+    speakers->setCheckable(true);
+    speakers->setChecked(options.alsoToSpeakers);
+    speakers->setEnabled(route.playsIntoRoute());
+    QObject::connect(speakers, &QAction::toggled, [](bool on) { switchSpeakers(on); });
+}
+
+void closeVoiceRoute() {
+    VoiceState& s = state();
+    if (s.logic)
+        s.logic->turnOff();
+    s.logic.reset();
+    s.route.reset();
+}
+
+void setVoiceRouteOpener(std::function<std::unique_ptr<audio::AudioRoute>()> opener) {
+    closeVoiceRoute();
+    state().opener = std::move(opener);
+}
+
+} // namespace player

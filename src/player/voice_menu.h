@@ -1,0 +1,32 @@
+#pragma once
+// Where the user switches the virtual microphone: a context menu on the main window's
+// volume area (the volume slider and its label), so the form's layout stays as it is.
+// The choices persist in the options file beside the settings file. The route is opened
+// only when first needed (the option on at start, or the menu opened), once the event
+// loop runs, so start-up never waits for the sound server.
+
+#include "platform/audio/audio_route.h"
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace player {
+
+// The menu's texts (GBK).
+inline constexpr const char* kVoiceMicrophoneText = "虚拟麦克风（游戏语音）";
+inline constexpr const char* kAlsoToSpeakersText = "同时从扬声器播放";
+
+// Binds the context menu to the volume area and, when the options file (or
+// `turnOnNow`, from the command line) says so, turns the microphone on once the event
+// loop runs; `turnOnNow` is written to the options file as the menu would.
+void startVoiceRoute(bool turnOnNow);
+// Fills `menu` with the two items as they stand now (opens the route if not yet open).
+void fillVoiceMenu(QMenu& menu);
+// The player back to the default output and the route destroyed (clean-up, tests).
+void closeVoiceRoute();
+// How the route is opened (tests install a double; the default asks the machine).
+void setVoiceRouteOpener(std::function<std::unique_ptr<audio::AudioRoute>()> opener);
+
+} // namespace player

@@ -1,0 +1,159 @@
+// The virtual microphone's menu on the volume area, on the main window with the route
+// double behind it: what the items show, what switching them does to the output and
+// the options file, start-up's switch, and the route's end at clean-up.
+
+#include "platform/audio/fake_audio_route.h"
+#include "player/voice_menu.h"
+#include "player_fixture.h"
+#include "settings/options_file.h"
+
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+using audio::FakeAudioRoute;
+using Lines = std::vector<std::string>;
+
+// Hands the calls on to a route the test keeps, and notes its own end.
+class ForwardingRoute final : public audio::AudioRoute {
+  public:
+    ForwardingRoute(FakeAudioRoute& route, bool& destroyed) : route_(route), destroyed_(destroyed) {
+        destroyed_ = false;
+    }
+    ~ForwardingRoute() override { destroyed_ = true; }
+    audio::Server server() const override { return route_.server(); }
+    std::string unavailableReason() const override { return route_.unavailableReason(); }
+    bool create(bool alsoToSpeakers) override { return route_.create(alsoToSpeakers); }
+    bool setAlsoToSpeakers(bool on) override { return route_.setAlsoToSpeakers(on); }
+    void remove() override { route_.remove(); }
+    bool active() const override { return route_.active(); }
+    std::string playbackDevice() const override { return route_.playbackDevice(); }
+    std::string lastError() const override { return route_.lastError(); }
+    void setServerWatcher(std::function<void(audio::ServerChange)> watcher) override {
+        route_.setServerWatcher(std::move(watcher));
+    }
+
+  private:
+    FakeAudioRoute& route_;
+    bool& destroyed_;
+};
+
+class VoiceMenu : public PlayerWindowTest {
+  protected:
+    void SetUp() override {
+        PlayerWindowTest::SetUp();
+        useServer(audio::Server::PipeWire);
+    }
+    void TearDown() override {
+        player::closeVoiceRoute();
+        PlayerWindowTest::TearDown();
+    }
+
+    void useServer(audio::Server server) {
+        player::closeVoiceRoute();
+        route_ = std::make_unique<FakeAudioRoute>(server);
+        player::setVoiceRouteOpener(
+            [this] { return std::make_unique<ForwardingRoute>(*route_, destroyed_); });
+    }
+    // The menu as the user would see it now; its two items.
+    std::pair<QAction*, QAction*> openMenu() {
+        menu_ = std::make_unique<QMenu>();
+        player::fillVoiceMenu(*menu_);
+        const QList<QAction*> items = menu_->actions();
+        EXPECT_EQ(items.size(), 2);
+        return {items.at(0), items.at(1)};
+    }
+    settings::Options savedOptions() const {
+        return settings::readOptions(folder_ + settings::kOptionsFileName);
+    }
+
+    std::unique_ptr<FakeAudioRoute> route_;
+    bool destroyed_ = true;
+    std::unique_ptr<QMenu> menu_;
+};
+
+TEST_F(VoiceMenu, SwitchesTheOutputAndKeepsTheChoicesInTheOptionsFile) {
+    auto [microphone, speakers] = openMenu();
+    EXPECT_EQ(microphone->text(), toQt(player::kVoiceMicrophoneText));
+    EXPECT_EQ(speakers->text(), toQt(player::kAlsoToSpeakersText));
+    EXPECT_TRUE(microphone->isEnabled());
+    EXPECT_FALSE(microphone->isChecked());
+    EXPECT_FALSE(speakers->isEnabled()); // only while the microphone is on
+    EXPECT_TRUE(speakers->isChecked());
+
+    microphone->trigger();
+    EXPECT_EQ(mci_.commands, Lines{"audio device pipewire/tovrik_music"});
+    EXPECT_TRUE(route_->speakers);
+    EXPECT_EQ(savedOptions(), (settings::Options{.virtualMicrophone = true}));
+
+    std::tie(microphone, speakers) = openMenu();
+    EXPECT_TRUE(microphone->isChecked());
+    EXPECT_TRUE(speakers->isEnabled());
+    speakers->trigger();
+    EXPECT_FALSE(route_->speakers);
+    EXPECT_EQ(mci_.commands.size(), 1u);
+    EXPECT_EQ(savedOptions(),
+              (settings::Options{.virtualMicrophone = true, .alsoToSpeakers = false}));
+
+    std::tie(microphone, speakers) = openMenu();
+    EXPECT_FALSE(speakers->isChecked());
+    microphone->trigger();
+    EXPECT_EQ(mci_.commands.back(), "audio device ");
+    EXPECT_FALSE(route_->active());
+    EXPECT_EQ(savedOptions(), (settings::Options{.alsoToSpeakers = false}));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(VoiceMenu, WithoutAServerTheItemSaysWhyAndCannotBeChosen) {
+    useServer(audio::Server::None);
+    auto [microphone, speakers] = openMenu();
+    EXPECT_FALSE(microphone->isEnabled());
+    EXPECT_EQ(microphone->text(), toQt(audio::kNoServerText));
+    EXPECT_FALSE(speakers->isEnabled());
+}
+
+TEST_F(VoiceMenu, ARefusedRouteIsShownAndNotWrittenAsOn) {
+    route_->refuse = true;
+    route_->refusal = audio::kOtherInstanceText;
+    openMenu().first->trigger();
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].content, Text(audio::kOtherInstanceText));
+    EXPECT_TRUE(mci_.commands.empty());
+    EXPECT_FALSE(savedOptions().virtualMicrophone);
+    EXPECT_FALSE(openMenu().first->isChecked());
+}
+
+TEST_F(VoiceMenu, StartUpTurnsItOnOnceTheEventLoopRunsAndCleanUpEndsTheRoute) {
+    player::startVoiceRoute(true);
+    EXPECT_EQ(form().音量大小->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(form().透明标签1->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_TRUE(destroyed_); // not opened while starting
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mci_.commands.empty(); }));
+    EXPECT_EQ(mci_.commands, Lines{"audio device pipewire/tovrik_music"});
+    EXPECT_TRUE(savedOptions().virtualMicrophone);
+
+    player::closeVoiceRoute();
+    EXPECT_EQ(mci_.commands.back(), "audio device ");
+    EXPECT_TRUE(destroyed_);
+}
+
+TEST_F(VoiceMenu, StartUpFollowsTheOptionsFile) {
+    ASSERT_EQ(settings::writeOptions(folder_ + settings::kOptionsFileName,
+                                     settings::Options{.virtualMicrophone = true}),
+              0);
+    player::startVoiceRoute(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mci_.commands.empty(); }));
+    EXPECT_TRUE(route_->active());
+
+    // With the option off nothing is opened.
+    useServer(audio::Server::PipeWire);
+    ASSERT_EQ(settings::writeOptions(folder_ + settings::kOptionsFileName, {}), 0);
+    mci_.clear();
+    player::startVoiceRoute(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(destroyed_);
+    EXPECT_TRUE(mci_.commands.empty());
+}
+
+} // namespace
