@@ -6,10 +6,12 @@
 #include "desktop/media_keys.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
+#include "platform/input/x11_hotkey.h"
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/transport.h"
 #include "settings/about.h"
+#include "settings/options_file.h"
 #include "settings/settings_file.h"
 #include "shell/forms.h"
 #include "shell/runtime.h"
@@ -21,8 +23,14 @@
 
 namespace {
 
+// The options file sits beside the settings file.
+Text optionsFilePath() {
+    const Text settings = settingsFilePath();
+    return settings.substr(0, settings.rfind('/') + 1) + settings::kOptionsFileName;
+}
+
 // The main window's created handler.
-void mainWindowCreated() {
+void mainWindowCreated(Hotkey& stopKey) {
     RegisterDropTarget(mainForm());
     // Media keys and the desktop's media widgets, from the first song on; without a
     // session bus the program runs as before.
@@ -41,6 +49,7 @@ void mainWindowCreated() {
         playSong(player::playlist().count());
     }
     attachBuiltInSkin();
+    bindScriptHotkey(stopKey, settings::readOptions(optionsFilePath()).stopKey);
 }
 
 void cleanUp() {
@@ -55,7 +64,7 @@ void cleanUp() {
 
 } // namespace
 
-void startProgram() {
+void startProgram(Hotkey& stopKey) {
     installChineseTranslations();
     player::resetState();
     resetLyricsState();
@@ -69,13 +78,16 @@ void startProgram() {
     // The lyrics window follows the player's songs.
     player::subscribe(lyricsPlayerListener());
     registerAutomationHandlers();
-    bindEvent(FormId::Main, {}, Event::Created, [](const EventArgs&) { mainWindowCreated(); });
+    bindEvent(FormId::Main, {}, Event::Created,
+              [&stopKey](const EventArgs&) { mainWindowCreated(stopKey); });
 
     LoadForm(FormId::Main, nullptr, false);
 }
 
 int runProgram() {
-    startProgram();
+    // Made once the application exists; its presses are read in the event loop.
+    X11Hotkey stopKey;
+    startProgram(stopKey);
     QApplication::exec();
     return 0;
 }
