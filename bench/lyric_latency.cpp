@@ -13,6 +13,7 @@
 // (the last two: how far the position answers the lyric timer read lagged the song).
 
 #include "lyrics/lyric_display.h"
+#include "platform/input/x11_hotkey.h"
 #include "platform/mci/mpv_mci.h"
 #include "player/media_player.h"
 #include "shell/controls.h"
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
     mediaPlayer().setMci(timed);
     PaintWatch watch;
     app.installEventFilter(&watch);
-    startProgram();
+    X11Hotkey stopKey;
+    startProgram(stopKey);
 
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {

@@ -6,11 +6,13 @@
 #include "desktop/media_keys.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
+#include "platform/input/x11_hotkey.h"
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/transport.h"
 #include "player/voice_menu.h"
 #include "settings/about.h"
+#include "settings/options_file.h"
 #include "settings/settings_file.h"
 #include "shell/forms.h"
 #include "shell/runtime.h"
@@ -23,7 +25,7 @@
 namespace {
 
 // The main window's created handler; `line` is the program's command line.
-void mainWindowCreated(const CommandLine& line) {
+void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RegisterDropTarget(mainForm());
     // Media keys and the desktop's media widgets, from the first song on; without a
     // session bus the program runs as before.
@@ -44,6 +46,7 @@ void mainWindowCreated(const CommandLine& line) {
     }
     attachBuiltInSkin();
     player::startVoiceRoute(line.virtualMicrophone);
+    bindScriptHotkey(stopKey, settings::readOptions(settings::optionsFilePath()).stopKey);
 }
 
 void cleanUp() {
@@ -60,7 +63,7 @@ void cleanUp() {
 
 } // namespace
 
-void startProgram(const CommandLine& line) {
+void startProgram(Hotkey& stopKey, const CommandLine& line) {
     installChineseTranslations();
     player::resetState();
     resetLyricsState();
@@ -75,13 +78,15 @@ void startProgram(const CommandLine& line) {
     player::subscribe(lyricsPlayerListener());
     registerAutomationHandlers();
     bindEvent(FormId::Main, {}, Event::Created,
-              [line](const EventArgs&) { mainWindowCreated(line); });
+              [line, &stopKey](const EventArgs&) { mainWindowCreated(line, stopKey); });
 
     LoadForm(FormId::Main, nullptr, false);
 }
 
 int runProgram(const CommandLine& line) {
-    startProgram(line);
+    // Made once the application exists; its presses are read in the event loop.
+    X11Hotkey stopKey;
+    startProgram(stopKey, line);
     QApplication::exec();
     return 0;
 }

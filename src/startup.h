@@ -3,8 +3,9 @@
 #include "command_line.h"
 
 // Start-up: the globals, the clean-up routine, the embedded skin engine, every
-// subsystem's handlers, then the main window (whose created handler does the rest).
-// `line` is the parsed command line (its songs are read through CommandLineArgs()).
-void startProgram(const CommandLine& line = {});
+// subsystem's handlers, then the main window (whose created handler does the rest: the
+// songs and options of `line`, the unattended script's start/stop key on `stopKey`).
+class Hotkey;
+void startProgram(Hotkey& stopKey, const CommandLine& line = {});
 // startProgram, then the event loop. Returns the exit code.
 int runProgram(const CommandLine& line);

@@ -1,20 +1,32 @@
 #include "automation/automation.h"
 
+#include "platform/input/hotkey.h"
 #include "platform/input/input.h"
 #include "player/player.h"
+#include "settings/options_file.h"
+#include "shell/dialogs.h"
 #include "shell/events.h"
+#include "shell/forms.h"
+#include "shell/qt_text.h"
 #include "shell/runtime.h"
+
+#include <optional>
 
 namespace {
 
 constexpr int kCyclesPerRun = 396;
 constexpr int kEscape = 0x1B;
 
+// A run in progress, and the stop key pressed during it.
+bool running = false;
+bool stopRequested = false;
+
 void pressEscape() {
     PressKey(kEscape);
 }
+
 template <int Ms> void wait() {
-    Delay(Ms);
+    Delay(Ms, afkScriptStopping);
 }
 
 // One cycle: start the match, play 109 seconds of music into it, leave it.
@@ -23,6 +35,16 @@ constexpr void (*kCycle[])() = {
     wait<109000>,      player::stop, pressEscape,         wait<3000>,     testExitPosition,
     clickAtPointer,    wait<3000>,   testConfirmPosition, clickAtPointer, wait<15000>,
 };
+
+void runCycles() {
+    for (int cycle = 1; cycle <= kCyclesPerRun; ++cycle)
+        for (auto step : kCycle) {
+            // Closing the main window or the stop key inside a wait ends the run at once.
+            if (programEnding() || stopRequested)
+                return;
+            step();
+        }
+}
 
 } // namespace
 
@@ -33,13 +55,52 @@ void clickAtPointer() {
 }
 
 void runAfkScript() {
-    for (int cycle = 1; cycle <= kCyclesPerRun; ++cycle)
-        for (auto step : kCycle) {
-            // Closing the main window inside a wait ends the run at once.
-            if (programEnding())
-                return;
-            step();
-        }
+    if (running)
+        return;
+    QPushButton* start = mainForm().启动;
+    running = true;
+    stopRequested = false;
+    start->setEnabled(false);
+    runCycles();
+    running = false;
+    stopRequested = false;
+    start->setEnabled(true);
+}
+
+bool afkScriptRunning() {
+    return running;
+}
+bool afkScriptStopping() {
+    return stopRequested;
+}
+
+void toggleAfkScript() {
+    if (running)
+        stopRequested = true;
+    else
+        runAfkScript();
+}
+
+void bindScriptHotkey(Hotkey& hotkey, std::string_view key) {
+    const std::optional<HotkeyKey> parsed = parseHotkey(key);
+    const Text name = parsed ? hotkeyName(*parsed) : Text(key);
+    Text problem;
+    switch (hotkey.grab(key, toggleAfkScript)) {
+    case HotkeyResult::Grabbed:
+        mainForm().启动->setToolTip(toQt("启动软件（" + name + " 键开始/停止）"));
+        return;
+    case HotkeyResult::NoDisplay:
+        return;
+    case HotkeyResult::Taken:
+        problem = "热键" + name + "已被其他程序占用";
+        break;
+    case HotkeyResult::UnknownKey:
+        problem = "无法识别的热键“" + name + "”";
+        break;
+    }
+    mainForm().启动->setToolTip(toQt(problem + "，脚本只能用此按钮开始。"));
+    ShowMessage(problem + "，脚本仍可用启动按钮开始。\r\n可在" + settings::kOptionsFileName +
+                "中换一个键。");
 }
 
 void registerAutomationHandlers() {

@@ -41,8 +41,8 @@ void moveMouseTo(int x, int y) {
         }
         const int stepX = trajectoryStep(CursorX(), x);
         const int stepY = trajectoryStep(CursorY(), y);
-        Delay(10);
-        if (programEnding())
+        Delay(10, afkScriptStopping);
+        if (programEnding() || afkScriptStopping())
             return;
         if (CursorX() == x && CursorY() == y)
             return;

@@ -29,12 +29,8 @@ VoiceState& state() {
     return s;
 }
 
-Text optionsFilePath() {
-    return ProgramDirectory() + "/" + settings::kOptionsFileName;
-}
-
 void saveOptions(const settings::Options& options) {
-    if (int error = settings::writeOptions(optionsFilePath(), options); error != 0)
+    if (int error = settings::saveOptions(options); error != 0)
         std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
 }
 
@@ -59,7 +55,7 @@ VoiceRoute& voice() {
 // The menu's switch: persisted when the user's wish took effect (a refused route is
 // not written as wanted, nor is the wish written off: it was never applied).
 void switchMicrophone(bool on) {
-    settings::Options options = settings::readOptions(optionsFilePath());
+    settings::Options options = settings::readOptions(settings::optionsFilePath());
     if (on) {
         if (!voice().turnOn(options.alsoToSpeakers))
             return;
@@ -71,7 +67,7 @@ void switchMicrophone(bool on) {
 }
 
 void switchSpeakers(bool on) {
-    settings::Options options = settings::readOptions(optionsFilePath());
+    settings::Options options = settings::readOptions(settings::optionsFilePath());
     voice().setAlsoToSpeakers(on);
     options.alsoToSpeakers = on;
     saveOptions(options);
@@ -98,7 +94,7 @@ void startVoiceRoute(bool turnOnNow) {
     MainForm& f = mainForm();
     bindMenu(f.音量大小);
     bindMenu(f.透明标签1);
-    if (!turnOnNow && !settings::readOptions(optionsFilePath()).virtualMicrophone)
+    if (!turnOnNow && !settings::readOptions(settings::optionsFilePath()).virtualMicrophone)
         return;
     // After the window is up: the sound server may take a moment to answer.
     QTimer::singleShot(0, f.音量大小, [] { switchMicrophone(true); });
@@ -106,7 +102,7 @@ void startVoiceRoute(bool turnOnNow) {
 
 void fillVoiceMenu(QMenu& menu) {
     VoiceRoute& route = voice();
-    const settings::Options options = settings::readOptions(optionsFilePath());
+    const settings::Options options = settings::readOptions(settings::optionsFilePath());
     QAction* microphone = menu.addAction(toQt(kVoiceMicrophoneText));
     microphone->setCheckable(true);
     microphone->setChecked(route.playsIntoRoute());

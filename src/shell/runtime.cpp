@@ -51,12 +51,16 @@ Clock& tickClock() {
 }
 
 void Delay(int ms) {
+    Delay(ms, {});
+}
+
+void Delay(int ms, const std::function<bool()>& leaveWhen) {
     if (ms <= 0)
         return;
     Clock& c = tickClock();
     const std::int64_t start = c.nowMs();
     const auto processPending = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
-    while (!ending) {
+    while (!ending && !(leaveWhen && leaveWhen())) {
         const std::int64_t elapsed = c.nowMs() - start;
         if (elapsed > ms)
             break;

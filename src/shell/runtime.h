@@ -10,6 +10,9 @@ class Clock;
 // timeout instead of spinning. 0 or a negative value returns at once. Returns early,
 // without processing more, once the program is ending.
 void Delay(int ms);
+// The same, and also returns early, without processing more, once `leaveWhen` is true
+// (checked after each batch of events, so a handler inside the wait can set it).
+void Delay(int ms, const std::function<bool()>& leaveWhen);
 
 // The clock Delay reads; nullptr restores the real one.
 void setClock(Clock* clock);

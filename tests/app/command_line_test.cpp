@@ -84,13 +84,20 @@ std::set<std::string> optionsIn(std::string text) {
     return options;
 }
 
-TEST(CommandLineTest, TheManualPageNamesTheOptionsTheHelpNames) {
+TEST(CommandLineTest, TheManualPageNamesTheOptionsAndTheKeyTheHelpNames) {
     QFile manual(QStringLiteral(TOVRIK_SOURCE_DIR "/data/tovrik.1.in"));
     ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
     const std::set<std::string> inHelp = optionsIn(helpText());
-    EXPECT_EQ(optionsIn(manual.readAll().toStdString()), inHelp);
+    const std::string page = manual.readAll().toStdString();
+    EXPECT_EQ(optionsIn(page), inHelp);
     for (const char* option : {"--help", "--version", "--verbose", "--virtual-microphone", "--"})
         EXPECT_EQ(inHelp.count(option), 1u) << option;
+    // Both tell the script's key and where it is changed.
+    for (const char8_t* word : {u8"F8", u8"StopKey=", u8"[Automation]", u8"Tovrik选项.ini"}) {
+        const std::string utf8(reinterpret_cast<const char*>(word));
+        EXPECT_NE(helpText().find(utf8), std::string::npos) << utf8;
+        EXPECT_NE(page.find(utf8), std::string::npos) << utf8;
+    }
 }
 
 struct Finished {

@@ -3,10 +3,12 @@
 
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
+#include "platform/input/recording_hotkey.h"
 #include "platform/mci/tone.h"
 #include "player/list_file.h"
 #include "player/playlist.h"
 #include "player/transport.h"
+#include "settings/options_file.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
@@ -46,7 +48,7 @@ class StartupTest : public testing::Test {
         for (std::string& arg : args)
             argv.push_back(arg.data());
         SetCommandLine(static_cast<int>(argv.size()), argv.data());
-        startProgram();
+        startProgram(stopKey_);
         QCoreApplication::processEvents();
     }
 
@@ -71,6 +73,7 @@ class StartupTest : public testing::Test {
     QTemporaryDir dir_;
     Text folder_;
     ScopedDialogs dialogs_;
+    RecordingHotkey stopKey_;
     int terminations_ = 0;
 };
 
@@ -182,6 +185,21 @@ TEST_F(StartupTest, StaleTemporaryFilesOfAKilledRunAreRemoved) {
     file.close();
     start();
     EXPECT_FALSE(QFile::exists(dir_.filePath(stale)));
+}
+
+TEST_F(StartupTest, TheScriptKeyIsTheOneTheOptionsFileNamesAndF8WithoutIt) {
+    start();
+    EXPECT_EQ(stopKey_.calls, std::vector<std::string>{"F8"});
+    EXPECT_NE(mainForm().启动->toolTip().indexOf(u"F8"), -1);
+    end();
+
+    settings::Options options;
+    options.stopKey = "ctrl+F9";
+    ASSERT_EQ(settings::writeOptions(folder_ + "/" + settings::kOptionsFileName, options), 0);
+    start();
+    EXPECT_EQ(stopKey_.calls.back(), "ctrl+F9");
+    EXPECT_NE(mainForm().启动->toolTip().indexOf(u"Ctrl+F9"), -1);
+    EXPECT_TRUE(dialogs_.double_.messages.empty());
 }
 
 TEST_F(StartupTest, TheLyricsWindowHasNoTitle) {

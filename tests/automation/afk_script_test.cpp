@@ -117,7 +117,7 @@ TEST_F(AfkScriptTest, AWholeRunFollowsTheTimetableAndReadsTheBoxesAtEachMove) {
     clock.at(cycleStart(start, 100) + kDuringMusic, [&] { setCaption(form.测试_x, "90"); });
     clock.at(cycleStart(start, 200) + kBeforeStartClick, [&] { setCaption(form.测试_b, "430"); });
     clock.at(cycleStart(start, 300) + kBeforeStartClick, [&] { setCaption(form.qr_c, "610"); });
-    bool startEnabled = false;
+    bool startEnabled = true;
     clock.at(cycleStart(start, 2) + kDuringMusic, [&] { startEnabled = form.启动->isEnabled(); });
 
     form.启动->click();
@@ -139,7 +139,9 @@ TEST_F(AfkScriptTest, AWholeRunFollowsTheTimetableAndReadsTheBoxesAtEachMove) {
     expectTimeline(expected.records);
     // 396 cycles of 143 s of waits, each wait one tick of the clock late.
     EXPECT_EQ(clock.nowMs() - start, 56'628'000 + kCycles * 6 * overshoot);
-    EXPECT_TRUE(startEnabled);
+    // 启动 is disabled during the run only.
+    EXPECT_FALSE(startEnabled);
+    EXPECT_TRUE(form.启动->isEnabled());
     EXPECT_EQ(caption(form.标签1), kTitle);
 }
 
@@ -171,28 +173,18 @@ TEST_F(AfkScriptTest, WithTheTrajectoryEachCycleAddsItsThreeMovements) {
     EXPECT_EQ(caption(form.标签1), lastCaption);
 }
 
-TEST_F(AfkScriptTest, ASecondStartDuringARunRunsWholeInsideIt) {
+TEST_F(AfkScriptTest, AStartClickDuringARunDoesNothing) {
     MainForm& form = mainForm();
     const std::int64_t start = clock.nowMs();
-    const std::int64_t secondClick = cycleStart(start, 2) + kDuringMusic;
-    clock.at(secondClick, [&] { form.启动->click(); });
+    clock.at(cycleStart(start, 2) + kDuringMusic, [&] { form.启动->click(); });
 
     form.启动->click();
 
+    // 启动 is disabled while the script runs: one whole run, and nothing inside it.
     Timetable expected(start, overshoot);
-    expected.cycle({});
-    expected.startMatch({});
-    const std::int64_t musicEnds = expected.now() + 109000 + overshoot;
-    // The second run begins at step 1 at once; the first resumes after its 396 cycles,
-    // its own music wait long over by then.
-    expected.setNow(secondClick);
     expected.run();
-    expected.setNow(std::max(expected.now(), musicEnds));
-    expected.leaveMatch({});
-    for (int cycle = 3; cycle <= kCycles; ++cycle)
-        expected.cycle({});
     expectTimeline(expected.records);
-    EXPECT_EQ(input.recordsOf("play").size(), std::size_t{2 * kCycles});
+    EXPECT_TRUE(form.启动->isEnabled());
 }
 
 TEST_F(AfkScriptTest, AStartDuringACalibrationMoveRunsInsideItWithItsButtonKeptDisabled) {
@@ -221,8 +213,9 @@ TEST_F(AfkScriptTest, AStartDuringACalibrationMoveRunsInsideItWithItsButtonKeptD
     form.定位1->click();
 
     EXPECT_EQ(input.recordsOf("play").size(), std::size_t{kCycles});
-    // 定位1's own move was still running all through the run; the others had ended.
-    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, true, true, true}));
+    // 定位1's own move was still running all through the run; the others had ended,
+    // and 启动 stays disabled while its run goes on.
+    EXPECT_EQ(enabledDuringRun, (std::vector<bool>{false, true, true, false}));
     EXPECT_TRUE(form.定位1->isEnabled());
     // The outer move went on from the confirm position where the run left the pointer.
     EXPECT_EQ(input.pointer(), (ScreenPoint{100, 700}));

@@ -1,14 +1,19 @@
 // The automation handlers on a real X server with the real input layer: the pointer
 // lands where the boxes say, the script's click reaches another process's window there,
-// and Escape sent to the program's active main window ends the program.
+// Escape sent to the program's active main window ends the program, and the program's
+// start/stop key works while another window has the focus.
 
 #include "automation/automation.h"
 #include "platform/input/input.h"
 #include "platform/input/probe_window.h"
+#include "platform/input/x11_hotkey.h"
 #include "platform/input/x11_input.h"
 #include "shell/forms.h"
 #include "text/text.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 // Brings in Xlib, whose macros must come after Qt and GoogleTest.
@@ -98,6 +103,46 @@ TEST_F(AutomationX11Test, EscapeToTheActiveMainWindowEndsTheProgram) {
     ASSERT_TRUE(program.process().waitForFinished(20000)) << "the program did not end";
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+// Waits up to 30 seconds for `done`, handling this process's events meanwhile.
+bool waitFor(const std::function<bool()>& done) {
+    for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(20)) {
+        QCoreApplication::processEvents();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(AutomationX11Test, TheStartStopKeyStopsTheProgramsScriptAndStartsItAgain) {
+    constexpr int kF8 = 0x77;
+    RunningProgram program;
+    ASSERT_TRUE(program.ready()) << "the main window did not appear";
+    // Both windows are on screen once start-up has ended with the key's grab; then
+    // another client can no longer grab F8.
+    ASSERT_TRUE(waitFor([&] { return program.windowTitles().size() >= 2; }));
+    X11Hotkey other;
+    ASSERT_TRUE(waitFor([&] { return other.grab("F8", [] {}) == HotkeyResult::Taken; }))
+        << "the program never grabbed F8";
+    // The script's first click goes to the start position the boxes hold at first.
+    const ScreenPoint start{80, 700};
+    desktop.placePointer(5, 5);
+    {
+        // The probe has the focus; the script would click it 3 s after reaching it.
+        ProbeWindow probe(start.x - 20, start.y - 15, 40, 30, 8000);
+        ASSERT_TRUE(probe.ready());
+        PressKey(kF8);
+        ASSERT_TRUE(waitFor([&] { return desktop.pointer() == start; }))
+            << "the script did not start";
+        PressKey(kF8);
+        EXPECT_EQ(probe.report(), "timeout") << "a click came after the stop";
+    }
+    ProbeWindow probe(start.x - 20, start.y - 15, 40, 30);
+    ASSERT_TRUE(probe.ready());
+    PressKey(kF8);
+    EXPECT_EQ(probe.report(), "button 1 at 80,700") << "a new run clicks again";
+    EXPECT_EQ(program.process().state(), QProcess::Running);
 }
 
 } // namespace

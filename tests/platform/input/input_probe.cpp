@@ -1,9 +1,9 @@
 // A small X client for the input tests, run as a process of its own: it shows a window
 // at the given place, takes the input focus and prints the first button or key that
 // reaches it, then exits.
-//   input_probe LEFT TOP WIDTH HEIGHT
+//   input_probe LEFT TOP WIDTH HEIGHT [LIMIT_MS]
 // Prints "ready" once the window is on screen, then "button N at X,Y" (root position)
-// or "key NAME"; "timeout" when nothing came within 30 seconds.
+// or "key NAME"; "timeout" when nothing came within LIMIT_MS (30 seconds by default).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,10 +13,11 @@
 #include <poll.h>
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: input_probe LEFT TOP WIDTH HEIGHT\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: input_probe LEFT TOP WIDTH HEIGHT [LIMIT_MS]\n");
         return 2;
     }
+    const int limitMs = argc == 6 ? std::atoi(argv[5]) : 30000;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "input_probe: no X display\n");
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    for (int waited = 0; waited < 30000;) {
+    for (int waited = 0; waited < limitMs;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);

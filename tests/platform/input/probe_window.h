@@ -8,10 +8,11 @@
 
 class ProbeWindow {
   public:
-    ProbeWindow(int left, int top, int width, int height) {
+    // `limitMs`: how long the window waits for a button or key before it reports "".
+    ProbeWindow(int left, int top, int width, int height, int limitMs = 30000) {
         process_.start(QStringLiteral(TOVRIK_INPUT_PROBE),
                        {QString::number(left), QString::number(top), QString::number(width),
-                        QString::number(height)});
+                        QString::number(height), QString::number(limitMs)});
         ready_ = nextLine() == "ready";
     }
     ~ProbeWindow() {
@@ -22,8 +23,8 @@ class ProbeWindow {
     }
     // True once the window is on screen and has the input focus.
     bool ready() const { return ready_; }
-    // What reached the window: "button 1 at 220,165", "key Escape", or "" when
-    // nothing did within the probe's own time limit.
+    // What reached the window: "button 1 at 220,165", "key Escape", or "timeout" when
+    // nothing did within its time limit ("" when the probe gave no answer at all).
     std::string report() { return nextLine(); }
 
   private:
