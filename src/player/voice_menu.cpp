@@ -29,7 +29,7 @@ VoiceState& state() {
     return s;
 }
 
-void saveOptions(const settings::Options& options) {
+void storeOptions(const settings::Options& options) {
     if (int error = settings::saveOptions(options); error != 0)
         std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
 }
@@ -63,14 +63,14 @@ void switchMicrophone(bool on) {
         voice().turnOff();
     }
     options.virtualMicrophone = on;
-    saveOptions(options);
+    storeOptions(options);
 }
 
 void switchSpeakers(bool on) {
     settings::Options options = settings::readOptions(settings::optionsFilePath());
     voice().setAlsoToSpeakers(on);
     options.alsoToSpeakers = on;
-    saveOptions(options);
+    storeOptions(options);
 }
 
 void showMenu(QWidget* widget, const QPoint& at) {
