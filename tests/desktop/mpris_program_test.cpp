@@ -130,26 +130,10 @@ TEST_F(MprisProgramTest, AFollowingClientSeesTheNextSong) {
     QString seen;
     ASSERT_TRUE(reads({QStringLiteral("metadata"), QStringLiteral("xesam:title")}, second_, seen))
         << seen.toStdString();
-    QProcess follower;
-    follower.setProcessEnvironment(bus_.environment());
-    follower.start(QStringLiteral("playerctl"),
-                   {QStringLiteral("--player=tovrik"), QStringLiteral("--follow"),
-                    QStringLiteral("metadata"), QStringLiteral("xesam:title")});
-    QStringList lines;
-    const auto sees = [&](const QString& line) {
-        return QTest::qWaitFor(
-            [&] {
-                while (follower.canReadLine())
-                    lines << QString::fromUtf8(follower.readLine()).trimmed();
-                return lines.contains(line);
-            },
-            kWaitMs);
-    };
-    ASSERT_TRUE(sees(second_)) << lines.join('|').toStdString();
+    Follower follower(bus_, {QStringLiteral("metadata"), QStringLiteral("xesam:title")});
+    ASSERT_TRUE(follower.sees(second_, kWaitMs)) << follower.seen();
     playerctl({QStringLiteral("previous")});
-    EXPECT_TRUE(sees(first_)) << lines.join('|').toStdString();
-    follower.kill();
-    follower.waitForFinished(kWaitMs);
+    EXPECT_TRUE(follower.sees(first_, kWaitMs)) << follower.seen();
 }
 
 TEST_F(MprisProgramTest, AClickOnTheSeekBarIsAJumpOnTheBus) {

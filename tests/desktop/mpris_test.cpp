@@ -334,31 +334,15 @@ TEST_F(MprisTest, VolumeIsReadAndSetBetweenSilentAndFull) {
 }
 
 TEST_F(MprisTest, AFollowingClientSeesEveryChangeTheOwnerAnnounces) {
-    QProcess follower;
-    follower.setProcessEnvironment(bus_.environment());
-    follower.start(QStringLiteral("playerctl"),
-                   {QStringLiteral("--player=tovrik"), QStringLiteral("--follow"),
-                    QStringLiteral("metadata"), QStringLiteral("--format"),
-                    QStringLiteral("{{status}} {{xesam:title}}")});
-    QStringList lines;
-    const auto sees = [&](const QString& line) {
-        return QTest::qWaitFor(
-            [&] {
-                while (follower.canReadLine())
-                    lines << QString::fromUtf8(follower.readLine()).trimmed();
-                return lines.contains(line);
-            },
-            kWaitMs);
-    };
-    EXPECT_TRUE(sees(QStringLiteral(u"Stopped 一 晴天"))) << lines.join('|').toStdString();
+    Follower follower(bus_, {QStringLiteral("metadata"), QStringLiteral("--format"),
+                             QStringLiteral("{{status}} {{xesam:title}}")});
+    EXPECT_TRUE(follower.sees(QStringLiteral(u"Stopped 一 晴天"), kWaitMs)) << follower.seen();
 
     // The player changes by itself (its own window's buttons); its owner says so.
     player_.state = PlaybackStatus::Playing;
     player_.current = 2;
     service_.changed();
-    EXPECT_TRUE(sees(QStringLiteral("Playing Two"))) << lines.join('|').toStdString();
-    follower.kill();
-    follower.waitForFinished(kWaitMs);
+    EXPECT_TRUE(follower.sees(QStringLiteral("Playing Two"), kWaitMs)) << follower.seen();
 }
 
 TEST_F(MprisTest, OnlyWhatChangedIsAnnouncedAndNothingWhenNothingDid) {

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTest>
+#include <string>
 
 class PrivateBus {
   public:
@@ -76,4 +77,40 @@ class PrivateBus {
   private:
     QProcess daemon_;
     QString address_;
+};
+
+// `playerctl --follow` on a private bus: a client that prints a line at every change the
+// player announces, as a desktop's media widget would see them.
+class Follower {
+  public:
+    Follower(const PrivateBus& bus, const QStringList& arguments) {
+        process_.setProcessEnvironment(bus.environment());
+        process_.start(QStringLiteral("playerctl"),
+                       QStringList{QStringLiteral("--player=tovrik"), QStringLiteral("--follow")} +
+                           arguments);
+    }
+    ~Follower() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+
+    // Whether `line` has been printed, waiting for it up to `boundMs` (a bound for a client
+    // that hangs, not an expected time).
+    bool sees(const QString& line, int boundMs) {
+        return QTest::qWaitFor(
+            [&] {
+                while (process_.canReadLine())
+                    lines_ << QString::fromUtf8(process_.readLine()).trimmed();
+                return lines_.contains(line);
+            },
+            boundMs);
+    }
+    // Every line printed so far, for a failure message.
+    std::string seen() const { return lines_.join('|').toStdString(); }
+
+  private:
+    QProcess process_;
+    QStringList lines_;
 };
