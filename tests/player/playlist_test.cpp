@@ -2,12 +2,11 @@
 
 #include "player/list_file.h"
 #include "player_fixture.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -387,24 +386,16 @@ TEST_F(PlaylistTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     addSongs({"一.mp3"});
     saveList();
     const Text old = listFileText();
-    // A file-size limit makes every write fail half-way, as a full disk does, also for
-    // root, who is never refused by permissions.
-    struct sigaction ignore {};
-    struct sigaction previousAction {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previousAction);
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = TextLength(old) + 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    addSongs({"二二二二二二二二.mp3"});
-    saveList();
-    waitForListSaved();
-    saveList(); // another change, another failing save
-    waitForListSaved();
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::sigaction(SIGXFSZ, &previousAction, nullptr);
+    {
+        // Every write fails half-way, as on a full disk.
+        FileSizeLimit limit(TextLength(old) + 8);
+        ASSERT_TRUE(limit.set());
+        addSongs({"二二二二二二二二.mp3"});
+        saveList();
+        waitForListSaved();
+        saveList(); // another change, another failing save
+        waitForListSaved();
+    }
 
     ASSERT_EQ(messages().size(), 1u) << "told once";
     EXPECT_EQ(TextLeft(messages()[0].content, 18), "播放列表无法保存：");

@@ -1,17 +1,16 @@
 // Whole-file input and output, file patterns, the program directory and the command
 // line, against a real temporary folder. Narrow literals are GBK texts.
 
+#include "support/file_size_limit.h"
 #include "text/files.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <errno.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,19 +99,10 @@ TEST_F(FileOps, FailedWritesLeaveTheOldContentAndNoTemporaryFile) {
     EXPECT_FALSE(WriteWholeFile(at("missing/x.bin"), Bytes{'x'}));
 
     {
-        // A file-size limit makes the write itself fail half-way, also for root.
-        struct sigaction ignore {};
-        struct sigaction previousAction {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &previousAction);
-        rlimit previous{};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit small = previous;
-        small.rlim_cur = 16;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        // The write itself fails half-way.
+        FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.set());
         bool written = WriteWholeFile(path, Bytes(4096, 'x'));
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        ::sigaction(SIGXFSZ, &previousAction, nullptr);
         EXPECT_FALSE(written);
     }
     EXPECT_EQ(ReadWholeFile(path), old);
