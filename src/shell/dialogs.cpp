@@ -1,5 +1,6 @@
 #include "shell/dialogs.h"
 
+#include "shell/qt_file_names.h"
 #include "shell/qt_text.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ class QtDialogs : public Dialogs {
         dialog.setNameFilters(qtNameFilters(filter));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
-        return fromQt(dialog.selectedFiles().constFirst());
+        return pathsOnDisk({dialog.selectedFiles().constFirst()}, EntryKind::File)[1];
     }
 
     Array<Text> openFiles(const Text& title, const Text& filter, QWidget* owner) override {
@@ -45,16 +46,17 @@ class QtDialogs : public Dialogs {
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setOption(QFileDialog::ReadOnly);
         dialog.setNameFilters(qtNameFilters(filter));
-        Array<Text> chosen;
-        if (dialog.exec() == QDialog::Accepted)
-            for (const QString& path : dialog.selectedFiles())
-                chosen.add(fromQt(path));
-        return chosen;
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return pathsOnDisk(dialog.selectedFiles(), EntryKind::File);
     }
 
     Text browseFolder(const Text& title, QWidget* owner) override {
-        return fromQt(QFileDialog::getExistingDirectory(
-            owner ? owner : QApplication::activeWindow(), toQt(title)));
+        const QString folder = QFileDialog::getExistingDirectory(
+            owner ? owner : QApplication::activeWindow(), toQt(title));
+        if (folder.isEmpty())
+            return {};
+        return pathsOnDisk({folder}, EntryKind::Folder)[1];
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell/forms.h"
 
+#include "shell/qt_file_names.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
 
@@ -295,11 +296,11 @@ void MainForm::dragEnterEvent(QDragEnterEvent* event) {
 
 void MainForm::dropEvent(QDropEvent* event) {
     // One file arrives as its path; several as every path followed by CR LF.
-    const QList<QUrl> urls = event->mimeData()->urls();
+    const Array<Text> files = droppedFiles(*event->mimeData());
     Text dropped;
-    for (const QUrl& url : urls) {
-        dropped += fromQt(url.toLocalFile());
-        if (urls.size() > 1)
+    for (const Text& file : files) {
+        dropped += file;
+        if (files.count() > 1)
             dropped += "\r\n";
     }
     event->acceptProposedAction();

@@ -6,8 +6,13 @@
 #include "platform/mci/mpv_mci.h"
 #include "platform/mci/tone.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -109,6 +114,57 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     EXPECT_TRUE(runUntil([&] { return mediaPlayer().position() >= end; }))
         << "after stop the song plays again from its beginning";
     EXPECT_EQ(form().时钟1->interval(), 0) << "play does not start the timer";
+}
+
+// Removes the file when it goes: Qt's removal of the test's folder passes over names
+// that are not UTF-8.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { std::remove(path.c_str()); }
+};
+
+// Songs whose names on disk are not UTF-8, dropped from a file manager: the uri-list's
+// bytes lead to the very files, which libmpv opens and plays.
+TEST_F(RealSongTest, DroppedSongsNamedInGbkOrLatin1BytesPlay) {
+    struct Case {
+        const char* what;
+        std::string disk; // the name's bytes
+        Text text;        // the name the program shows
+    };
+    const Case cases[] = {
+        {"GBK bytes", "\xB8\xE8\xC7\xFA.mp3", "歌曲.mp3"},
+        {"Latin-1 bytes", "caf\xE9.mp3", "caf\xE9.mp3"},
+    };
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString() + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(makeTone(dir_.filePath(u"tone.mp3"_qs), 1));
+        ASSERT_EQ(std::rename((folder + "tone.mp3").c_str(), (folder + c.disk).c_str()), 0);
+        const RemovedAtEnd removed{folder + c.disk};
+        QMimeData data;
+        data.setData(u"text/uri-list"_qs,
+                     "file://" + QByteArray::fromStdString(folder + c.disk).toPercentEncoding("/") +
+                         "\r\n");
+        // As a file manager drops: the drag enters the window, then it is dropped.
+        RegisterDropTarget(form());
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&form(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form(), &drop);
+
+        const int index = player::playlist().count();
+        ASSERT_EQ(index, 3);
+        EXPECT_EQ(player::playlist().path(index), folder_ + c.text);
+        EXPECT_EQ(fsPath(player::playlist().path(index)), folder + c.disk);
+        EXPECT_EQ(player::playlist().current(), index);
+        EXPECT_EQ(caption(form().总时间标签), "00:01") << "libmpv read the file";
+        EXPECT_TRUE(messages().empty());
+        EXPECT_TRUE(runUntil([] { return mediaPlayer().position() > 0; }));
+        player::playlist().remove(index);
+        ListDelete(form().列表框1, index - 1);
+    }
 }
 
 } // namespace
