@@ -4,10 +4,12 @@
 #include "settings/settings_file.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
+#include "shell/save_report.h"
 
 namespace {
 
 const Text kFolderSeparator = "/";
+SaveReport settingsSaveReport("设置", "设置文件");
 
 void fillFields() {
     LyricSettingsForm* window = lyricSettingsForm();
@@ -40,7 +42,8 @@ void confirmSettings() {
     }
     const LyricSettings chosen{folder, window->歌词颜色选择器->colour(),
                                window->高亮歌词颜色选择器->colour()};
-    saveSettings(chosen); // a failed write is not reported: the values still hold for this run
+    // A failed save is told; the values still hold for this run.
+    settingsSaveReport.finished(saveSettings(chosen), settingsFilePath());
     CloseForm(FormId::LyricSettings);
     applyLyricSettings(chosen); // stores them and recolours the lines
 }

@@ -8,6 +8,7 @@
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
+#include "shell/save_report.h"
 #include "text/files.h"
 
 namespace {
@@ -26,20 +27,10 @@ void selectLastRow() {
 // its place, it is renamed to this backup, never overwritten. Empty when none waits.
 Text pendingBackup;
 Text pendingBackupOf; // the list file it is for
-// A failed save is told once, not at every change after it; a save that works again
-// makes the next failure worth telling.
-bool saveFailureTold = false;
+SaveReport listSaveReport("播放列表", "列表文件");
 
 void saveFinished(int error) {
-    if (error == 0) {
-        saveFailureTold = false;
-        return;
-    }
-    if (std::exchange(saveFailureTold, true))
-        return;
-    ShowMessage("播放列表无法保存：" + ErrorText(error) + "。\r\n列表文件保持原样：" +
-                    listFilePath(),
-                MB_OK | MB_EXCLAMATION, "错误！");
+    listSaveReport.finished(error, listFilePath());
 }
 
 BackgroundWriter& listWriter() {

@@ -43,7 +43,8 @@ LyricSettings readSettings(const Text& currentFolder) {
     return parseSettings(ToText(ReadWholeFile(settingsFilePath())), currentFolder);
 }
 
-bool saveSettings(const LyricSettings& settings) {
-    return paths::ensureDirectory(fsPath(ConfigDirectory())) == 0 &&
-           WriteWholeFile(settingsFilePath(), ToBytes(formatSettings(settings)));
+int saveSettings(const LyricSettings& settings) {
+    if (int error = paths::ensureDirectory(fsPath(ConfigDirectory())))
+        return error;
+    return ReplaceFile(settingsFilePath(), {ToBytes(formatSettings(settings))});
 }

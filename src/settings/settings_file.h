@@ -22,5 +22,6 @@ Text formatSettings(const LyricSettings& settings);
 // The file's settings; `currentFolder` stands where the file gives none (see
 // parseSettings). A missing or unreadable file reads as empty text.
 LyricSettings readSettings(const Text& currentFolder);
-// Writes them, making the file's folder first; false when the file could not be written.
-bool saveSettings(const LyricSettings& settings);
+// Writes them, making the file's folder first, and replacing the file atomically (see
+// ReplaceFile). Returns 0, or the system's error number: the old file is then whole.
+[[nodiscard]] int saveSettings(const LyricSettings& settings);

@@ -1,9 +1,12 @@
 #include "lyrics_fixture.h"
 
 #include "settings/settings_file.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -18,6 +21,7 @@ class LyricSettingsWindowTest : public LyricsWindowTest {
     void TearDown() override {
         CloseForm(FormId::LyricSettings);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetProgramDirectory({}); // for a test that moved the settings file
         LyricsWindowTest::TearDown();
     }
     static LyricSettingsForm& settings() { return *lyricSettingsForm(); }
@@ -66,6 +70,47 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
         EXPECT_EQ(lyricsForm()->透明标签[6]->textColour(), 0x00FF00);
     }
     QFile::remove(toQt(settingsFilePath()));
+}
+
+TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
+    ScopedDialogs dialogs;
+    QTemporaryDir dir;
+    SetProgramDirectory(fromQt(dir.path()));
+    const Text old = "/old/*+*1118481*+*2236962";
+    ASSERT_TRUE(WriteWholeFile(settingsFilePath(), ToBytes(old)));
+    const LyricSettings chosen{"/音乐/另一个歌词文件夹/", 0x0000FF, 0x00FF00};
+    const auto confirm = [&] {
+        if (!lyricSettingsForm())
+            LoadForm(FormId::LyricSettings, lyricsForm(), false);
+        setCaption(settings().编辑框1, chosen.folder);
+        settings().歌词颜色选择器->setColour(chosen.lyricColour);
+        settings().高亮歌词颜色选择器->setColour(chosen.highlightColour);
+        click("确定按钮");
+    };
+    {
+        // Every write fails half-way, as on a full disk.
+        FileSizeLimit limit(TextLength(old));
+        ASSERT_TRUE(limit.set());
+        confirm();
+        confirm(); // chosen again, failing again
+    }
+
+    const auto& messages = dialogs.double_.messages;
+    ASSERT_EQ(messages.size(), 1u) << "told once";
+    EXPECT_EQ(TextLeft(messages[0].content, 14), "设置无法保存：");
+    EXPECT_NE(FindText(messages[0].content, "文件太大"), -1) << messages[0].content;
+    EXPECT_NE(FindText(messages[0].content, settingsFilePath()), -1) << "names the file";
+    EXPECT_EQ(messages[0].style, 48);
+    EXPECT_EQ(messages[0].title, "错误！");
+    EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{toQt(FileName(settingsFilePath()))})
+        << "no temporary file is left";
+    EXPECT_EQ(lyricSettings(), chosen) << "the settings hold for this run";
+
+    confirm(); // works again
+    EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), formatSettings(chosen));
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {

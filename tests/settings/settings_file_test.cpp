@@ -54,7 +54,7 @@ TEST(SettingsFile, ReadAndSaveBesideTheExecutable) {
     EXPECT_EQ(readSettings("/before/"), (LyricSettings{"/before/", 0, 16777215}))
         << "no file keeps the folder";
 
-    EXPECT_TRUE(saveSettings({"/", 255, 65280}));
+    EXPECT_EQ(saveSettings({"/", 255, 65280}), 0);
     EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), "/*+*255*+*65280");
     EXPECT_EQ(ReadWholeFile(listPath), list) << "saving the settings leaves the list alone";
     EXPECT_EQ(readSettings("/before/"), (LyricSettings{"/", 255, 65280}));

@@ -58,7 +58,8 @@ Contents contentsOfRound(int round) {
         const LyricSettings settings = setRound(round);
         saveList();
         waitForListSaved();
-        saveSettings(settings);
+        if (saveSettings(settings) != 0)
+            ::_exit(1);
         if (::write(done, &round, sizeof round) != sizeof round)
             ::_exit(1);
     }
@@ -139,7 +140,7 @@ TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
     const auto saveRound = [&settings] {
         ASSERT_TRUE(WriteWholeFile(listFilePath(), formatListFile(player::playlist().paths(),
                                                                   player::playlist().links())));
-        saveSettings(settings);
+        ASSERT_EQ(saveSettings(settings), 0);
     };
     saveRound();
     const auto started = std::chrono::steady_clock::now();
