@@ -8,10 +8,38 @@
 #include <QFile>
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using PlaylistTest = PlayerWindowTest;
+
+// While it lives, the process acts as an unprivileged user in `folder`, whom file
+// permissions refuse as they refuse every user but root (the tests may run as root).
+// The folder may be passed through meanwhile.
+class AsUnprivilegedUser {
+  public:
+    explicit AsUnprivilegedUser(const std::string& folder) : folder_(folder) {
+        if (::geteuid() != 0)
+            return;
+        ::chmod(folder_.c_str(), 0711);
+        dropped_ = ::seteuid(65534) == 0;
+    }
+    ~AsUnprivilegedUser() {
+        if (dropped_ && ::seteuid(0) != 0)
+            std::abort(); // the rest of the tests would run as the wrong user
+        ::chmod(folder_.c_str(), 0700);
+    }
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+
+    // False when the permissions would not refuse this process.
+    bool refused() const { return ::geteuid() != 0; }
+
+  private:
+    std::string folder_;
+    bool dropped_ = false;
+};
 
 const Text kHeader = "Tovrik播放器列表文件";
 
@@ -267,7 +295,8 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
     const Text huge = kHeader + "\r\n" + Text(10 << 20, 'a') + "*歌词: ";
     struct Case {
         const char* name;
-        std::string content; // the file's bytes; "fifo" / "folder" for those
+        std::string content; // the file's bytes; "fifo" / "folder" for those; "unreadable"
+                             // for these bytes without read permission
         Array<Text> read;    // the songs read; empty when refused
         const char* reason;  // in the message of a refused file; null when read
     };
@@ -287,6 +316,7 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
          nullptr},
         {"wrong header", "播放列表\r\n/a/一.mp3*歌词: ", {}, ""},
         {"huge line", huge, {}, "超过"},
+        {"no read permission", "unreadable", {}, "没有读取列表文件的权限"},
         {"FIFO", "fifo", {}, "不是普通文件"},
         {"folder", "folder", {}, "不是普通文件"},
     };
@@ -305,7 +335,14 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
         else
             ASSERT_TRUE(WriteWholeFile(listFilePath(), ToBytes(c.content)));
 
-        loadList(); // a FIFO must not make this wait for a writer
+        if (c.content == "unreadable") {
+            ASSERT_EQ(::chmod(list.c_str(), 0), 0);
+            AsUnprivilegedUser user(fsPath(fromQt(dir_.path())));
+            ASSERT_TRUE(user.refused());
+            loadList();
+        } else {
+            loadList(); // a FIFO must not make this wait for a writer
+        }
         EXPECT_EQ(player::playlist().paths(), c.read);
         const Text song = songFile("新.mp3");
         raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
