@@ -9,3 +9,10 @@ file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/player_cpu
 find_package(benchmark REQUIRED)
 add_executable(playlist_bench ${CMAKE_CURRENT_LIST_DIR}/playlist_bench.cpp)
 target_link_libraries(playlist_bench PRIVATE tovrik_shell benchmark::benchmark)
+
+# The latency the voice route adds between the player and a voice chat, against the
+# default output's: run by scripts/bench on each private sound server.
+pkg_check_modules(PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
+add_executable(voice_latency ${CMAKE_CURRENT_LIST_DIR}/voice_latency.cpp)
+target_link_libraries(voice_latency PRIVATE tovrik_audio tovrik_mci PkgConfig::MPV
+    PkgConfig::PULSE_SIMPLE Threads::Threads)

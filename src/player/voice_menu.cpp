@@ -34,14 +34,20 @@ void storeOptions(const settings::Options& options) {
         std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
 }
 
+// What the user must know about the microphone: on stderr as well, where a terminal
+// keeps it after the message box is closed.
+void tell(const std::string& text) {
+    std::fprintf(stderr, "tovrik: virtual microphone: %s\n", qPrintable(toQt(text)));
+    ShowMessage(text);
+}
+
 // The route and its logic, opened on first use. The watcher runs on the route's own
 // thread: it posts to this one, where a route closed meanwhile is simply not there.
 VoiceRoute& voice() {
     VoiceState& s = state();
     if (!s.logic) {
         s.route = s.opener();
-        s.logic = std::make_unique<VoiceRoute>(*s.route, mediaPlayer().mci(),
-                                               [](const std::string& text) { ShowMessage(text); });
+        s.logic = std::make_unique<VoiceRoute>(*s.route, mediaPlayer().mci(), tell);
         s.route->setServerWatcher([](audio::ServerChange change) {
             postToUi([change] {
                 if (state().logic)

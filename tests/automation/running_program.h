@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <X11/Xatom.h>
@@ -19,12 +20,20 @@
 
 class RunningProgram {
   public:
-    explicit RunningProgram(const QStringList& arguments = {})
+    // `files` (name, bytes) are written into the program's folder before it starts: an
+    // options file it reads at start, for instance.
+    explicit RunningProgram(const QStringList& arguments = {},
+                            const std::map<QString, QByteArray>& files = {})
         : display_(XOpenDisplay(nullptr), XCloseDisplay) {
         const QString program = folder_.filePath(QStringLiteral("tovrik"));
         if (!display_ || !folder_.isValid() ||
             !QFile::copy(QStringLiteral(TOVRIK_PROGRAM), program))
             return;
+        for (const auto& [name, bytes] : files) {
+            QFile file(folder_.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return;
+        }
         // The program chooses its window system platform itself, whatever the test chose.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -57,6 +66,22 @@ class RunningProgram {
         return {x, y};
     }
 
+    // Closes the main window as a window manager's close button does (WM_DELETE_WINDOW);
+    // true once the program has ended within `waitMs`.
+    bool close(int waitMs = 15000) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = mainWindow_;
+        event.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display(), mainWindow_, False, NoEventMask, &event);
+        XFlush(display());
+        return process_.waitForFinished(waitMs);
+    }
+
     // The titles of the program's windows on screen now.
     QStringList windowTitles() const {
         QStringList titles;
@@ -83,6 +108,7 @@ class RunningProgram {
                           static_cast<int>(format == 32 ? count * sizeof(long) : count));
     }
 
+  public:
     // The first of the program's viewable windows whose title `wanted` accepts; 0 when
     // none does. A window manager may have framed them: the search goes down the whole
     // tree.
@@ -111,6 +137,7 @@ class RunningProgram {
         return search(DefaultRootWindow(display()));
     }
 
+  private:
     // The program's window titled as the main window, once it is viewable; 0 when none
     // appeared within 30 seconds.
     Window findMainWindow() const {

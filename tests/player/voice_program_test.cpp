@@ -1,6 +1,9 @@
-// The built program and the virtual microphone on a real sound server: the music it
-// plays reaches the microphone, a killed run leaves no second sink for the next one, and
-// with the option off there is no microphone at all.
+// The built program and the virtual microphone on the real sound server this test's
+// CTest fixture started (the same tests run against PipeWire and against PulseAudio):
+// the music it plays reaches the microphone, and the speakers only as the user chose;
+// the microphone leaves with the program, and a killed run leaves no second sink for the
+// next one; with the option off there is no microphone at all. Each test ends its
+// program as a user does, so the next finds the server as the fixture made it.
 
 #include "platform/audio/sound_tools.h"
 
@@ -12,6 +15,9 @@
 namespace {
 
 constexpr int kWaitMs = 15000;
+// The player plays at its volume slider's start value: a real level, though below the
+// tone's own.
+constexpr double kRealLevel = 0.01;
 
 class VoiceProgram : public testing::Test {
   protected:
@@ -24,13 +30,31 @@ class VoiceProgram : public testing::Test {
         delete songs_;
         songs_ = nullptr;
     }
+    void SetUp() override {
+        // A killed program's nodes leave a PipeWire server a moment after it ended.
+        ASSERT_TRUE(waitFor(routeGone)) << "an earlier run left its route on the server";
+    }
     static QString song() { return songs_->filePath(QStringLiteral("tone.mp3")); }
     static bool waitFor(const std::function<bool()>& condition) {
         return QTest::qWaitFor(condition, kWaitMs);
     }
     static bool microphoneThere() { return sound::hasDevice("sources", "tovrik_mic"); }
+    static bool routeGone() { return !microphoneThere() && sound::sinksNamed("tovrik_music") == 0; }
+    // The player's stream plays into the microphone's sink: the route is up and the
+    // player switched to it.
+    static bool playsIntoMicrophone() { return sound::streamsInto("tovrik_music") >= 1; }
+
+    // 1.5 s of what reached `device`, in quarter seconds.
+    std::vector<sound::Measure> hear(const std::string& device, sound::From from) {
+        return sound::listen(device, recordings_.filePath(QStringLiteral("r.wav")).toStdString(),
+                             from);
+    }
+    static bool holdsTone(const std::vector<sound::Measure>& windows) {
+        return sound::windowsHolding(windows, 440, kRealLevel) >= 1;
+    }
 
     static QTemporaryDir* songs_;
+    QTemporaryDir recordings_;
 };
 
 QTemporaryDir* VoiceProgram::songs_ = nullptr;
@@ -38,45 +62,76 @@ QTemporaryDir* VoiceProgram::songs_ = nullptr;
 TEST_F(VoiceProgram, TheMusicReachesTheMicrophone) {
     RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
     ASSERT_TRUE(program.ready());
-    ASSERT_TRUE(waitFor(microphoneThere));
-    QTemporaryDir recordings;
-    const std::string path = recordings.filePath(QStringLiteral("mic.wav")).toStdString();
-    ASSERT_TRUE(sound::record("tovrik_mic", path, 3.5));
-    const std::vector<sound::Measure> windows =
-        sound::measureWindows(path, sound::From::FirstSound, 1.5);
-    ASSERT_FALSE(windows.empty());
-    // At a real level, though below the tone's own: the player plays at its volume
-    // slider's start value.
-    for (const sound::Measure& m : windows) {
-        EXPECT_NEAR(m.frequency, 440, 2);
-        EXPECT_GT(m.rms, 0.01);
+    ASSERT_TRUE(waitFor(playsIntoMicrophone));
+    const std::vector<sound::Measure> windows = hear("tovrik_mic", sound::From::FirstSound);
+    ASSERT_EQ(windows.size(), 6u);
+    EXPECT_TRUE(holdsTone(windows))
+        << "first window: " << windows[0].frequency << " Hz, RMS " << windows[0].rms;
+    ASSERT_TRUE(program.close());
+}
+
+TEST_F(VoiceProgram, TheMicrophoneLeavesWithTheProgram) {
+    RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
+    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(waitFor(playsIntoMicrophone));
+    ASSERT_TRUE(program.close());
+    // At once on PulseAudio, whose modules outlive their client unless unloaded.
+    EXPECT_TRUE(waitFor(routeGone));
+    EXPECT_TRUE(sound::hasDevice("sinks", "speakers"));
+}
+
+// The options file as a user leaves it: the microphone on, the speakers as chosen.
+TEST_F(VoiceProgram, TheSpeakersCarryTheMusicOnlyWhenChosen) {
+    for (const bool speakers : {true, false}) {
+        SCOPED_TRACE(speakers ? "also from the speakers" : "the microphone alone");
+        const QByteArray options = QByteArrayLiteral("[VirtualMicrophone]\nEnabled=true\n"
+                                                     "AlsoToSpeakers=") +
+                                   (speakers ? "true\n" : "false\n");
+        RunningProgram program({song()}, {{QStringLiteral(u"Tovrik选项.ini"), options}});
+        ASSERT_TRUE(program.ready());
+        ASSERT_TRUE(waitFor(playsIntoMicrophone));
+        // The music plays into the microphone either way: silence on the speakers is
+        // the user's choice, not music missing.
+        const auto microphone = hear("tovrik_mic", sound::From::FirstSound);
+        ASSERT_EQ(microphone.size(), 6u);
+        EXPECT_TRUE(holdsTone(microphone));
+        const auto monitor =
+            hear("speakers.monitor", speakers ? sound::From::FirstSound : sound::From::Settled);
+        ASSERT_EQ(monitor.size(), 6u);
+        if (speakers) {
+            EXPECT_TRUE(holdsTone(monitor)) << "first window: " << monitor[0].frequency << " Hz";
+        } else {
+            EXPECT_LT(sound::loudest(monitor), 0.001);
+        }
+        ASSERT_TRUE(program.close());
     }
 }
 
 TEST_F(VoiceProgram, AKilledRunLeavesNoSecondSinkForTheNext) {
     {
-        RunningProgram first({QStringLiteral("--virtual-microphone")});
+        RunningProgram first({QStringLiteral("--virtual-microphone"), song()});
         ASSERT_TRUE(first.ready());
-        ASSERT_TRUE(waitFor(microphoneThere));
+        ASSERT_TRUE(waitFor(playsIntoMicrophone));
         first.process().kill();
         ASSERT_TRUE(first.process().waitForFinished(kWaitMs));
     }
-    RunningProgram second({QStringLiteral("--virtual-microphone")});
+    // The new run plays into a sink only once it has built its own: what the killed run
+    // left behind is cleared by then.
+    RunningProgram second({QStringLiteral("--virtual-microphone"), song()});
     ASSERT_TRUE(second.ready());
-    ASSERT_TRUE(waitFor(microphoneThere));
+    ASSERT_TRUE(waitFor(playsIntoMicrophone));
     EXPECT_EQ(sound::sinksNamed("tovrik_music"), 1);
+    ASSERT_TRUE(second.close());
 }
 
 TEST_F(VoiceProgram, WithTheOptionOffThereIsNoMicrophone) {
     RunningProgram program({song()});
     ASSERT_TRUE(program.ready());
     // Once its music plays, the program has done all it does at start.
-    ASSERT_TRUE(waitFor([] {
-        const auto streams = sound::runOutput({"pactl", "list", "short", "sink-inputs"});
-        return streams && !streams->empty();
-    }));
+    ASSERT_TRUE(waitFor([] { return sound::streamsInto("speakers") >= 1; }));
     EXPECT_FALSE(microphoneThere());
     EXPECT_EQ(sound::sinksNamed("tovrik_music"), 0);
+    ASSERT_TRUE(program.close());
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 #include "platform/audio/sound_tools.h"
 
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace audio {
@@ -57,37 +55,14 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
             std::vector<std::string>{"paplay", "-d", "tovrik_music", tone()});
     }
 
-    // Records `device` while the tone plays: 1.5 s of what reached it, measured in
-    // quarter seconds (empty if recording or measuring failed). The recording is longer:
-    // PulseAudio's loopback starts to carry sound about 0.9 s after its source does.
+    // Records `device` while the tone plays: 1.5 s of what reached it, in quarter seconds.
     std::vector<sound::Measure> hear(const std::string& device, sound::From from) {
-        const std::string path = recording(device.c_str());
-        if (!sound::record(device, path, 3.5))
-            return {};
-        return sound::measureWindows(path, from, 1.5);
+        return sound::listen(device, recording(device.c_str()), from);
     }
 
-    // The tone arrived: at least one window holds it. Not all six: the servers' real-time
-    // threads drop buffers when the machine is loaded (a parallel test run on two cores
-    // left two of six windows clean), and PipeWire's PulseAudio service stutters about
-    // every two seconds on these headless null sinks even when idle. What the tests tell
-    // apart is the tone against silence or noise, which a dropped buffer cannot turn over.
+    // The tone arrived: at least one window holds it at a real level.
     static bool hearsTone(const std::vector<sound::Measure>& windows) {
-        return holdingTone(windows) >= 1;
-    }
-
-    // How many windows hold the tone: 440 ± 2 Hz at a real level.
-    static int holdingTone(const std::vector<sound::Measure>& windows) {
-        int count = 0;
-        for (const sound::Measure& m : windows)
-            count += std::abs(m.frequency - 440) <= 2 && m.rms > 0.03 ? 1 : 0;
-        return count;
-    }
-    static double loudest(const std::vector<sound::Measure>& windows) {
-        double rms = 0;
-        for (const sound::Measure& m : windows)
-            rms = std::max(rms, m.rms);
-        return rms;
+        return sound::windowsHolding(windows, 440, 0.03) >= 1;
     }
 
     static QTemporaryDir* songs_;
@@ -131,7 +106,7 @@ TEST_P(AudioRouteOnServer, SpeakersGetTheMusicOnlyWhileSwitchedOn) {
         if (speakers) {
             EXPECT_TRUE(hearsTone(heard));
         } else {
-            EXPECT_LT(loudest(heard), 0.001);
+            EXPECT_LT(sound::loudest(heard), 0.001);
         }
     }
 }

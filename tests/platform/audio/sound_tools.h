@@ -6,6 +6,7 @@
 #include "platform/mci/tone.h"
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -134,6 +135,29 @@ inline int sinksNamed(const std::string& name) {
     return count;
 }
 
+// How many of the server's playing streams ("sink-inputs") go into the sink `name`.
+inline int streamsInto(const std::string& name) {
+    std::string sinkIndex;
+    std::istringstream sinks(runOutput({"pactl", "list", "short", "sinks"}).value_or(""));
+    for (std::string line; std::getline(sinks, line);) {
+        std::istringstream fields(line);
+        std::string index, sink;
+        if (fields >> index >> sink && sink == name)
+            sinkIndex = index;
+    }
+    if (sinkIndex.empty())
+        return 0;
+    int count = 0;
+    std::istringstream streams(runOutput({"pactl", "list", "short", "sink-inputs"}).value_or(""));
+    for (std::string line; std::getline(streams, line);) {
+        std::istringstream fields(line);
+        std::string index, sink;
+        if (fields >> index >> sink && sink == sinkIndex)
+            ++count;
+    }
+    return count;
+}
+
 inline std::string defaultSource() {
     std::string name = runOutput({"pactl", "get-default-source"}).value_or("");
     while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
@@ -217,6 +241,34 @@ inline std::vector<Measure> measureWindows(const std::string& path, From from, d
         windows.push_back(*m);
     }
     return windows;
+}
+
+// Records 3.5 s of `device` into the WAV file `path` and measures 1.5 s of it in quarter
+// seconds (empty if recording or measuring failed). The recording is longer than the
+// span: PulseAudio's loopback starts to carry sound about 0.9 s after its source does.
+inline std::vector<Measure> listen(const std::string& device, const std::string& path, From from) {
+    if (!record(device, path, 3.5))
+        return {};
+    return measureWindows(path, from, 1.5);
+}
+
+// How many windows hold a tone of `frequency` (± 2 Hz) louder than `minRms`. A few
+// windows, not all: the servers' real-time threads drop buffers when the machine is
+// loaded, and PipeWire's PulseAudio service stutters about every two seconds on headless
+// null sinks even when idle. A tone against silence or noise is what the tests tell
+// apart, and a dropped buffer cannot turn that over.
+inline int windowsHolding(const std::vector<Measure>& windows, double frequency, double minRms) {
+    int count = 0;
+    for (const Measure& m : windows)
+        count += std::abs(m.frequency - frequency) <= 2 && m.rms > minRms ? 1 : 0;
+    return count;
+}
+
+inline double loudest(const std::vector<Measure>& windows) {
+    double rms = 0;
+    for (const Measure& m : windows)
+        rms = std::max(rms, m.rms);
+    return rms;
 }
 
 } // namespace sound
