@@ -9,3 +9,7 @@ file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/player_cpu
 find_package(benchmark REQUIRED)
 add_executable(playlist_bench ${CMAKE_CURRENT_LIST_DIR}/playlist_bench.cpp)
 target_link_libraries(playlist_bench PRIVATE tovrik_shell benchmark::benchmark)
+
+# The longest block of the interface thread while a million-song list is saved.
+add_executable(save_stall ${CMAKE_CURRENT_LIST_DIR}/save_stall.cpp)
+target_link_libraries(save_stall PRIVATE tovrik_player)
