@@ -1,12 +1,13 @@
 // Time from starting a program to the first paint of its window on the X server, and
 // the processor time the program used until then.
 //
-//   startup_probe TITLE PROGRAM [ARGUMENT...]
+//   startup_probe [-n COUNT] TITLE PROGRAM [ARGUMENT...]
 //
-// Watches the root window for the program's top-level window (its _NET_WM_PID, a name
-// beginning with TITLE) and takes the window as painted once a block of pixels at its
-// centre differs from what the screen showed before the program started: Qt leaves a
-// window's background to the program, so the server draws nothing there itself.
+// Watches the root window for the program's top-level windows (its _NET_WM_PID, a name
+// beginning with TITLE, which may be empty) and takes a window as painted once a block
+// of pixels at its centre differs from what the screen showed before the program
+// started: Qt leaves a window's background to the program, so the server draws nothing
+// there itself. With -n, waits until COUNT such windows have painted (1 without).
 // Prints "WALL_MS CPU_MS" and ends the program. Needs an X server without a window
 // manager (xvfb-run) and no other window appearing meanwhile.
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <spawn.h>
@@ -27,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -61,43 +64,60 @@ bool samePixels(XImage* a, int ax, int ay, XImage* b) {
     return true;
 }
 
-// Waits for the program's window to be mapped, then for its first paint. Returns the
-// moment of the paint, or nothing within 30 seconds.
-bool waitForPaint(Display* display, pid_t pid, const std::string& title, XImage* screen,
-                  Clock::time_point& painted) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    Window window = 0;
-    int cx = 0, cy = 0;
+// A mapped window of the program and the block at its centre that shows its paint.
+struct Watched {
+    Window window;
+    int x, y; // the block, in window coordinates
+    bool painted = false;
+};
+
+Watched watch(Display* display, Window window, XImage* screen) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
+    const int cx = attributes.width / 2 - kBlock / 2;
+    const int cy = attributes.height / 2 - kBlock / 2;
+    return {window, std::max(0, std::min(cx + rx, screen->width - kBlock)) - rx,
+            std::max(0, std::min(cy + ry, screen->height - kBlock)) - ry};
+}
+
+bool hasPainted(Display* display, const Watched& watched, XImage* screen) {
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(display, watched.window, DefaultRootWindow(display), 0, 0, &rx, &ry,
+                          &child);
+    ImagePtr block = grab(display, watched.window, watched.x, watched.y, kBlock, kBlock);
+    return block && !samePixels(screen, rx + watched.x, ry + watched.y, block.get());
+}
+
+// Waits for `count` windows of the program to be mapped and painted. Returns the moment
+// the last of them painted, or nothing within 60 seconds.
+bool waitForPaint(Display* display, pid_t pid, const std::string& title, std::size_t count,
+                  XImage* screen, Clock::time_point& painted) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    std::vector<Watched> windows;
     while (Clock::now() < deadline) {
-        while (window == 0 && XPending(display)) {
+        while (windows.size() < count && XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == MapNotify &&
                 isProgramWindow(display, event.xmap.window, pid, title)) {
-                window = event.xmap.window;
-                XWindowAttributes attributes{};
-                XGetWindowAttributes(display, window, &attributes);
-                Window child = 0;
-                int rx = 0, ry = 0;
-                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry,
-                                      &child);
-                cx = attributes.width / 2 - kBlock / 2;
-                cy = attributes.height / 2 - kBlock / 2;
-                cx = std::max(0, std::min(cx + rx, screen->width - kBlock)) - rx;
-                cy = std::max(0, std::min(cy + ry, screen->height - kBlock)) - ry;
-                XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+                windows.push_back(watch(display, event.xmap.window, screen));
+                if (windows.size() == count)
+                    XSelectInput(display, DefaultRootWindow(display), NoEventMask);
             }
         }
-        if (window != 0) {
-            Window child = 0;
-            int rx = 0, ry = 0;
-            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rx, &ry,
-                                  &child);
-            ImagePtr block = grab(display, window, cx, cy, kBlock, kBlock);
-            if (block && !samePixels(screen, rx + cx, ry + cy, block.get())) {
-                painted = Clock::now();
-                return true;
-            }
+        std::size_t done = 0;
+        for (Watched& watched : windows) {
+            if (!watched.painted && hasPainted(display, watched, screen))
+                watched.painted = true;
+            done += watched.painted ? 1 : 0;
+        }
+        if (done == count) {
+            painted = Clock::now();
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -107,8 +127,14 @@ bool waitForPaint(Display* display, pid_t pid, const std::string& title, XImage*
 } // namespace
 
 int main(int argc, char** argv) {
+    std::size_t count = 1;
+    if (argc > 2 && std::strcmp(argv[1], "-n") == 0) {
+        count = static_cast<std::size_t>(std::max(1, std::atoi(argv[2])));
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_probe TITLE PROGRAM [ARGUMENT...]\n");
+        std::fprintf(stderr, "usage: startup_probe [-n COUNT] TITLE PROGRAM [ARGUMENT...]\n");
         return 2;
     }
     std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
@@ -130,12 +156,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     Clock::time_point painted;
-    const bool seen = waitForPaint(d, pid, argv[1], screen.get(), painted);
+    const bool seen = waitForPaint(d, pid, argv[1], count, screen.get(), painted);
     const double cpu = processCpuSeconds(pid) * 1000.0;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     if (!seen) {
-        std::fprintf(stderr, "startup_probe: no painted window of %s within 30 s\n", argv[2]);
+        std::fprintf(stderr, "startup_probe: no painted window of %s within 60 s\n", argv[2]);
         return 1;
     }
     std::printf("%.1f %.1f\n", std::chrono::duration<double, std::milli>(painted - started).count(),

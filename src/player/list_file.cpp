@@ -105,13 +105,18 @@ ListFileResult parseListFile(const Bytes& bytes, Array<Text>& paths, Array<Text>
     const std::string_view lineBreak = crLf ? "\r\n" : "\n";
 
     bool tooLong = false;
-    forEachLine(text, lineBreak,
-                [&tooLong](std::string_view line) { tooLong |= line.size() > kMaxListLine; });
+    int lines = 0;
+    forEachLine(text, lineBreak, [&tooLong, &lines](std::string_view line) {
+        tooLong |= line.size() > kMaxListLine;
+        ++lines;
+    });
     if (tooLong)
         return ListFileResult::LineTooLong;
 
     paths.clear();
     links.clear();
+    paths.reserve(lines - 1); // a song a line after the header, as a rule
+    links.reserve(lines - 1);
     const std::string_view separator = kSeparator;
     const std::string_view marker = kMarker;
     bool first = true;

@@ -131,9 +131,10 @@ void loadList() {
     }
     player::playlist().replace(std::move(paths), std::move(links));
     Array<Text> names;
+    names.reserve(player::playlist().count());
     for (const Text& path : player::playlist().paths())
         names.add(FileName(path));
-    ListSetRows(playlistBox(), names);
+    ListSetRows(playlistBox(), std::move(names));
 }
 
 void addDroppedFile(const Text& text) {

@@ -20,6 +20,8 @@ template <class T> class Array {
     const T& operator[](int index) const { return items_[checked(index)]; }
 
     void add(T value) { items_.push_back(std::move(value)); }
+    // Makes room for `n` items in all, so that adding up to them moves none.
+    void reserve(int n) { items_.reserve(static_cast<std::size_t>(n > 0 ? n : 0)); }
     void remove(int index) { items_.erase(items_.begin() + checked(index)); }
     void clear() { items_.clear(); }
 

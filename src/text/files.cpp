@@ -19,6 +19,9 @@
 
 namespace {
 
+// Files up to this size get their whole room before the first read.
+constexpr std::uint64_t kLargestReservation = std::uint64_t{1} << 30;
+
 struct FdCloser {
     int fd;
     ~FdCloser() {
@@ -241,7 +244,10 @@ ReadError ReadFile(const Text& path, Bytes& content, std::size_t maxLine, int* c
                     errno);
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return fail(ReadError::NotAFile, EINVAL);
-    if (maxLine == 0 || static_cast<std::size_t>(info.st_size) <= maxLine)
+    // Room for the whole file at once, so that a large one is not copied over and over
+    // as it grows. Reserved memory is only address space until it is written: a file
+    // refused for a long line after a few kilobytes costs no more than those.
+    if (static_cast<std::uint64_t>(info.st_size) <= kLargestReservation)
         content.reserve(static_cast<std::size_t>(info.st_size));
     std::array<std::uint8_t, 65536> buffer;
     std::size_t lineLength = 0; // bytes since the last LF
