@@ -9,3 +9,7 @@ file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/player_cpu
 find_package(benchmark REQUIRED)
 add_executable(playlist_bench ${CMAKE_CURRENT_LIST_DIR}/playlist_bench.cpp)
 target_link_libraries(playlist_bench PRIVATE tovrik_shell benchmark::benchmark)
+
+# 添加文件夹 on a large folder: its duration and the interface's longest stall.
+add_executable(add_folder_probe ${CMAKE_CURRENT_LIST_DIR}/add_folder_probe.cpp)
+target_link_libraries(add_folder_probe PRIVATE tovrik_app)
