@@ -19,3 +19,6 @@ target_link_libraries(voice_latency PRIVATE tovrik_audio tovrik_mci PkgConfig::M
 # The longest block of the interface thread while a million-song list is saved.
 add_executable(save_stall ${CMAKE_CURRENT_LIST_DIR}/save_stall.cpp)
 target_link_libraries(save_stall PRIVATE tovrik_player)
+# 添加文件夹 on a large folder: its duration and the interface's longest stall.
+add_executable(add_folder_probe ${CMAKE_CURRENT_LIST_DIR}/add_folder_probe.cpp)
+target_link_libraries(add_folder_probe PRIVATE tovrik_app)

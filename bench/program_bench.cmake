@@ -16,3 +16,12 @@ add_executable(stall_probe ${CMAKE_CURRENT_LIST_DIR}/stall_probe.cpp)
 
 add_executable(bare_forms ${CMAKE_CURRENT_LIST_DIR}/bare_forms.cpp)
 target_link_libraries(bare_forms PRIVATE tovrik_appearance tovrik_lyrics tovrik_shell)
+
+# Qt's own floor under the program's start-up: as many controls and captions, none of
+# the program's code.
+add_executable(bare_controls ${CMAKE_CURRENT_LIST_DIR}/bare_controls.cpp)
+target_link_libraries(bare_controls PRIVATE Qt6::Widgets)
+
+# A title marquee alone: the floor under the program with a song stopped.
+add_executable(bare_marquee ${CMAKE_CURRENT_LIST_DIR}/bare_marquee.cpp)
+target_link_libraries(bare_marquee PRIVATE Qt6::Widgets)

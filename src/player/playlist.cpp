@@ -9,6 +9,7 @@
 #include "shell/dialogs.h"
 #include "shell/forms.h"
 #include "shell/save_report.h"
+#include "shell/runtime.h"
 #include "text/files.h"
 
 namespace {
@@ -82,6 +83,15 @@ void addSong(const Text& path, const Text& link, bool keepLink) {
     ListAdd(playlistBox(), FileName(path));
 }
 
+void appendSongs(const Array<Text>& paths) {
+    Array<Text> names;
+    for (const Text& path : paths) {
+        player::playlist().add(path, Text(kNoLyricLink));
+        names.add(FileName(path));
+    }
+    playlistBox()->addRows(names);
+}
+
 void saveList() {
     if (pendingBackupOf != listFilePath())
         pendingBackup.clear();
@@ -147,13 +157,31 @@ void addDroppedFile(const Text& text) {
 }
 
 void addFiles() {
-    const Array<Text> chosen =
-        OpenFilesDialog("MP3文件（*.mp3）|*.mp3", "打开MP3文件", &mainForm());
-    for (const Text& path : chosen)
-        addSong(AbsolutePath(path), {}, false);
+    Array<Text> chosen = OpenFilesDialog("MP3文件（*.mp3）|*.mp3", "打开MP3文件", &mainForm());
+    for (Text& path : chosen)
+        path = AbsolutePath(path);
+    appendSongs(chosen);
     saveList();
     selectLastRow();
 }
+
+namespace {
+
+// The songs `names` of `folder` (ending in "/"), once it is read.
+void addFolderSongs(const Text& folder, const Array<Text>& names) {
+    if (names.empty()) {
+        ShowMessage("没有找到MP3文件！");
+        return;
+    }
+    Array<Text> paths;
+    for (const Text& name : names)
+        paths.add(folder + name);
+    appendSongs(paths);
+    saveList();
+    selectLastRow();
+}
+
+} // namespace
 
 void addFolder() {
     Text folder = BrowseFolder("添加文件夹", &mainForm());
@@ -162,15 +190,13 @@ void addFolder() {
     folder = AbsolutePath(folder);
     if (TextRight(folder, 1) != "/")
         folder += "/";
-    const Array<Text> names = ListFiles(folder, "*.mp3");
-    for (const Text& name : names)
-        addSong(folder + name, Text(kNoLyricLink), true);
-    if (names.empty()) {
-        ShowMessage("没有找到MP3文件！");
-        return;
-    }
-    saveList();
-    selectLastRow();
+    // A folder of many thousands of songs, or one on a slow disk, is read on a worker
+    // thread while the interface goes on; its songs are added together once it is read.
+    const auto read = [folder] { return ListFiles(folder, "*.mp3"); };
+    if (!StartThread([folder, read] {
+            postToUi([folder, names = read()] { addFolderSongs(folder, names); });
+        }))
+        addFolderSongs(folder, read());
 }
 
 void deleteSelectedSong() {

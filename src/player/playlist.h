@@ -8,6 +8,8 @@
 
 // Appends a song; without keepLink the song gets no linked lyric file.
 void addSong(const Text& path, const Text& link, bool keepLink);
+// Appends songs without linked lyric files, in the order given.
+void appendSongs(const Array<Text>& paths);
 // Writes the whole playlist to the list file, replacing it atomically, on a worker
 // thread (returns at once). A failed save is told once, with its reason; the old file
 // stays whole. After a load that did not read the list file, that file is first
@@ -25,7 +27,9 @@ void addDroppedFile(const Text& text);
 // "Tovrik播放列表" in the program's folder.
 Text listFilePath();
 
-// The commands of the 添加 and 删除 menus.
+// The commands of the 添加 and 删除 menus. addFolder returns once the folder is chosen;
+// the folder is read meanwhile, and its songs arrive through the event loop: then the
+// list is saved and its last row selected, or, without any MP3 file, that is told.
 void addFiles();
 void addFolder();
 void deleteSelectedSong();

@@ -120,9 +120,13 @@ class ListRows : public QAbstractListModel {
         return toQt(rows[index.row() + 1]);
     }
 
-    void add(const Text& text) {
-        beginInsertRows({}, rows.count(), rows.count());
-        rows.add(text);
+    // One insertion for all of them: the view lays itself out once, not once a row.
+    void add(const Array<Text>& texts) {
+        if (texts.empty())
+            return;
+        beginInsertRows({}, rows.count(), rows.count() + texts.count() - 1);
+        for (const Text& text : texts)
+            rows.add(text);
         endInsertRows();
     }
     void remove(int row) {
@@ -156,7 +160,11 @@ Text ListBox::rowText(int row) const {
 }
 
 void ListBox::addRow(const Text& text) {
-    rows_->add(text);
+    rows_->add({text});
+}
+
+void ListBox::addRows(const Array<Text>& texts) {
+    rows_->add(texts);
 }
 
 bool ListBox::removeRow(int row) {
@@ -216,9 +224,11 @@ void ColourPicker::setColour(int rgb) {
 FormTimer::FormTimer(QWidget* form, const char* name) : QObject(form) {
     setObjectName(toQt(name));
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this, form] {
+    // The name is kept as the program's text: a tick, up to a hundred a second, then
+    // converts nothing.
+    connect(&timer_, &QTimer::timeout, this, [form, name = Text(name)] {
         if (auto* f = qobject_cast<Form*>(form))
-            raiseEvent(f->id(), fromQt(objectName()), Event::Tick);
+            raiseEvent(f->id(), name, Event::Tick);
     });
 }
 

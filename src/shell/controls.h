@@ -59,6 +59,8 @@ class ListBox : public QListView {
     // The row's text; empty for a row that does not exist.
     Text rowText(int row) const;
     void addRow(const Text& text);
+    // Appends the rows in the order given.
+    void addRows(const Array<Text>& texts);
     bool removeRow(int row);
     // Replaces every row.
     void setRows(Array<Text> rows);

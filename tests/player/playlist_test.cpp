@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,12 +92,19 @@ TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
         songFile(name);
     dialogs_.double_.folderAnswers.push_back(music); // without the closing "/"
     select("添加文件夹");
+    // The folder is read on a worker thread: the choice returns before its songs are in,
+    // and they arrive through the event loop.
+    EXPECT_EQ(player::playlist().count(), 0);
+    EXPECT_EQ(ListCount(form().列表框1), 0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return player::playlist().count() == 2; }));
 
     EXPECT_EQ(dialogs_.double_.titles, std::vector<Text>{"添加文件夹"});
     std::vector<Text> added(player::playlist().paths().begin(), player::playlist().paths().end());
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<Text>{music + "/B.MP3", music + "/a.mp3"}));
     EXPECT_EQ(player::playlist().links(), (Array<Text>{" ", " "}));
+    EXPECT_EQ(rows(), (Array<Text>{FileName(player::playlist().path(1)),
+                                   FileName(player::playlist().path(2))}));
     EXPECT_EQ(form().列表框1->selection(), 1);
     EXPECT_EQ(listFileText(), kHeader + "\r\n" + player::playlist().path(1) + "*歌词: \r\n" +
                                   player::playlist().path(2) + "*歌词: ");
@@ -107,6 +115,7 @@ TEST_F(PlaylistTest, AddFolderWithoutMp3FilesOnlyTellsSo) {
     songFile("notes.txt");
     dialogs_.double_.folderAnswers.push_back(folder_);
     select("添加文件夹");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().empty(); }));
     EXPECT_EQ(messages(),
               (std::vector<ScriptedDialogs::Message>{{"没有找到MP3文件！", 0, "信息："}}));
     EXPECT_TRUE(player::playlist().paths().empty());
