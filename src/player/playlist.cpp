@@ -8,8 +8,8 @@
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
-#include "shell/save_report.h"
 #include "shell/runtime.h"
+#include "shell/save_report.h"
 #include "text/files.h"
 
 namespace {
