@@ -3,8 +3,8 @@
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_file.h"
 #include "lyrics/lyrics.h"
+#include "lyrics/lyrics_window.h"
 #include "player/player.h"
-#include "shell/forms.h"
 #include "shell/runtime.h"
 #include "text/files.h"
 

@@ -5,7 +5,6 @@
 #include "lyrics/lyric_settings_window.h"
 #include "lyrics/lyrics_window.h"
 #include "settings/about.h"
-#include "shell/forms.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,5 +1,6 @@
 #include "lyrics_fixture.h"
 
+#include "lyrics/lyric_settings_window.h"
 #include "settings/settings_file.h"
 #include "support/scripted_dialogs.h"
 
