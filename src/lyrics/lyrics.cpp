@@ -45,14 +45,14 @@ void showLineAt(int position) {
     const bool moving = position != lastPosition;
     lastPosition = position;
     LyricsForm* window = lyricsForm();
-    if (!moving || !window || nextLineShot == window->时钟1 || due < 0 ||
-        due >= window->时钟1->interval())
+    if (!moving || !window || nextLineShot == window->lyricTimer || due < 0 ||
+        due >= window->lyricTimer->interval())
         return;
-    nextLineShot = window->时钟1;
-    QTimer::singleShot(std::max(due, 1), Qt::PreciseTimer, window->时钟1, [] {
+    nextLineShot = window->lyricTimer;
+    QTimer::singleShot(std::max(due, 1), Qt::PreciseTimer, window->lyricTimer, [] {
         nextLineShot = nullptr;
         // A stopped timer means the lyrics are no longer drawn.
-        if (LyricsForm* current = lyricsForm(); current && current->时钟1->interval() > 0)
+        if (LyricsForm* current = lyricsForm(); current && current->lyricTimer->interval() > 0)
             showLineAt(player::positionMs());
     });
 }
@@ -63,7 +63,7 @@ class PlayerEvents final : public player::PlayerListener {
     void songStarted(int, const Text&) override { startLyricSearch(); }
     void songEnded() override {
         if (LyricsForm* window = lyricsForm())
-            window->时钟1->setInterval(0);
+            window->lyricTimer->setInterval(0);
     }
 };
 

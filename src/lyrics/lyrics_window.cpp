@@ -54,7 +54,7 @@ LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
     没有找到 = tlabel(this, "没有找到", 73, 173, 128, 40, "没有找到歌词\r\n单击这里匹配歌词");
     没有找到->hide();
     标签 = tlabel(this, "标签", 83, 193, 104, 24, "Sorvel音乐播放器");
-    时钟1 = new FormTimer(this, "时钟1");
+    lyricTimer = new FormTimer(this, "时钟1");
 
     connect(关闭按钮, &QToolButton::clicked, this, &QWidget::close);
 }

@@ -206,7 +206,7 @@ MainForm::MainForm() : Form(FormId::Main, nullptr, 663, 431) {
     模式按钮 = button(this, "模式按钮", 536, 161, 64, 30, "模式选择");
     歌词标签 = tlabel(this, "歌词标签", 616, 157, 32, 24, "歌词");
     列表框1 = place(new ListBox(this), "列表框1", 367, 192, 284, 192);
-    时钟1 = new FormTimer(this, "时钟1");
+    playerTimer = new FormTimer(this, "时钟1");
 
     添加 = new QMenu(toQt("添加"), this);
     删除 = new QMenu(toQt("删除"), this);

@@ -92,7 +92,7 @@ class MainForm : public Form {
     QPushButton *上一曲按钮, *播放, *暂停, *下一曲按钮, *添加按钮, *删除按钮, *模式按钮;
     ListBox* 列表框1;
     CommonDialog 通用对话框1;
-    FormTimer* 时钟1;
+    FormTimer* playerTimer; // form name 时钟1: the half-second tick that follows the song
 
     // The hidden top-level menu entries and their items
     QMenu *添加, *删除, *模式;

@@ -87,7 +87,7 @@ TEST_F(FormsTest, MainWindowHasEveryControlOfItsForm) {
     EXPECT_EQ(main.歌曲进度条->maximum(), 100);
     EXPECT_EQ(main.歌曲进度条->value(), 0);
     EXPECT_EQ(main.音量大小->value(), 30);
-    EXPECT_EQ(main.时钟1->interval(), 0);
+    EXPECT_EQ(main.playerTimer->interval(), 0);
     EXPECT_EQ(main.列表框1->count(), 0);
 }
 
@@ -203,9 +203,9 @@ TEST_F(FormsTest, ControlEventsReachTheirHandlers) {
     main.音量大小->setValue(55);
     QTest::keyClick(main.列表框1, Qt::Key_Return);
     main.随机播放->trigger();
-    main.时钟1->setInterval(5);
+    main.playerTimer->setInterval(5);
     QTRY_VERIFY(std::find(seen.begin(), seen.end(), "时钟0") != seen.end());
-    main.时钟1->setInterval(0);
+    main.playerTimer->setInterval(0);
     EXPECT_EQ(std::vector<Text>(seen.begin(), seen.begin() + 4),
               (std::vector<Text>{"播放0", "音量0", "键13", "随机0"}));
     for (const char* name : {"播放", "音量大小", "列表框1", "随机播放", "时钟1"})
