@@ -74,13 +74,13 @@ LyricSettingsForm* lyricSettingsForm() {
 }
 
 void registerLyricSettingsHandlers() {
-    setFormFactory(FormId::LyricSettings,
-                   [](QWidget* owner) { return new LyricSettingsForm(owner); });
+    setFormFactory(FormId::LyricSettings, [](QWidget* owner) {
+        auto* window = new LyricSettingsForm(owner);
+        QObject::connect(window->浏览按钮, &QPushButton::clicked, window, browseForFolder);
+        QObject::connect(window->确定按钮, &QPushButton::clicked, window, confirmSettings);
+        QObject::connect(window->取消按钮, &QPushButton::clicked, window,
+                         [] { CloseForm(FormId::LyricSettings); });
+        return window;
+    });
     bindEvent(FormId::LyricSettings, {}, Event::Created, [](const EventArgs&) { fillFields(); });
-    bindEvent(FormId::LyricSettings, "浏览按钮", Event::Click,
-              [](const EventArgs&) { browseForFolder(); });
-    bindEvent(FormId::LyricSettings, "确定按钮", Event::Click,
-              [](const EventArgs&) { confirmSettings(); });
-    bindEvent(FormId::LyricSettings, "取消按钮", Event::Click,
-              [](const EventArgs&) { CloseForm(FormId::LyricSettings); });
 }

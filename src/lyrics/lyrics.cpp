@@ -73,6 +73,18 @@ void dragLyricsWindow() {
         window->windowHandle()->startSystemMove();
 }
 
+// The window's controls call their handlers directly; each new window is bound afresh.
+void bindLyricsWindow(LyricsForm& window) {
+    QObject::connect(window.标题标签, &TransparentLabel::pressed, &window, dragLyricsWindow);
+    QObject::connect(window.关联按钮, &QPushButton::clicked, &window, linkLyricFile);
+    QObject::connect(window.没有找到, &TransparentLabel::pressed, &window, linkLyricFile);
+    QObject::connect(window.lyricTimer, &FormTimer::ticked, &window,
+                     [] { showLineAt(player::positionMs()); });
+    QObject::connect(window.关于按钮, &QPushButton::clicked, &window, showAbout);
+    QObject::connect(window.设置按钮, &QPushButton::clicked, &window,
+                     [] { LoadForm(FormId::LyricSettings, lyricsForm(), true); });
+}
+
 } // namespace
 
 const LyricSettings& lyricSettings() {
@@ -96,17 +108,12 @@ player::PlayerListener& lyricsPlayerListener() {
 }
 
 void registerLyricsHandlers() {
-    const auto on = [](FormId form, const Text& control, Event event, void (*action)()) {
-        bindEvent(form, control, event, [action](const EventArgs&) { action(); });
-    };
-    on(FormId::Lyrics, {}, Event::Created, lyricsWindowCreated);
-    on(FormId::Lyrics, "标题标签", Event::MousePressed, dragLyricsWindow);
-    on(FormId::Lyrics, "关联按钮", Event::Click, linkLyricFile);
-    on(FormId::Lyrics, "没有找到", Event::MousePressed, linkLyricFile);
-    on(FormId::Lyrics, "时钟1", Event::Tick, [] { showLineAt(player::positionMs()); });
-    on(FormId::Lyrics, "关于按钮", Event::Click, showAbout);
-    on(FormId::Lyrics, "设置按钮", Event::Click,
-       [] { LoadForm(FormId::LyricSettings, lyricsForm(), true); });
+    setFormFactory(FormId::Lyrics, [](QWidget* owner) {
+        auto* window = new LyricsForm(owner);
+        bindLyricsWindow(*window);
+        return window;
+    });
+    bindEvent(FormId::Lyrics, {}, Event::Created, [](const EventArgs&) { lyricsWindowCreated(); });
     registerLyricsWindowHandlers();
     registerLyricSettingsHandlers();
 }

@@ -95,7 +95,6 @@ void resetDocking() {
 }
 
 void registerLyricsWindowHandlers() {
-    setFormFactory(FormId::Lyrics, [](QWidget* owner) { return new LyricsForm(owner); });
     bindEvent(FormId::Lyrics, {}, Event::PositionChanged,
               [](const EventArgs&) { dockLyricsWindow(); });
     bindEvent(FormId::Main, {}, Event::PositionChanged,

@@ -38,7 +38,7 @@ bool lyricsWindowDocked();
 // Not docked, no offsets.
 void resetDocking();
 
-// Registers the lyrics window's factory and binds its position handler and the two
-// main-window events that move or toggle it: the main window's position-changed event is lyrics'
+// Binds the lyrics window's position handler and the two main-window events that move
+// or toggle it: the main window's position-changed event is lyrics'
 // alone, the event table holding one handler per window, control and event.
 void registerLyricsWindowHandlers();

@@ -20,7 +20,9 @@ bool controlHasHandler(QWidget* control, Event event);
 Text caption(const QWidget* control);
 void setCaption(QWidget* control, const Text& text);
 
-// Static text drawn without a background over the window's picture.
+// Static text drawn without a background over the window's picture. A left press on a
+// label whose press is bound (by name or to `pressed`) is the label's; any other press
+// goes through to the window, which can then be dragged.
 class TransparentLabel : public QLabel {
     Q_OBJECT
   public:
@@ -29,6 +31,9 @@ class TransparentLabel : public QLabel {
     void setTextColour(int rgb);
     int textColourSwitch() const { return textColourSwitch_; }
     void setTextColourSwitch(int value) { textColourSwitch_ = value; }
+
+  signals:
+    void pressed();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -94,6 +99,10 @@ class FormTimer : public QObject {
     FormTimer(QWidget* form, const char* name);
     int interval() const { return interval_; }
     void setInterval(int ms); // 0 stops
+
+  signals:
+    // Each tick, before the tick event bound by name.
+    void ticked();
 
   private:
     QTimer timer_;

@@ -22,8 +22,8 @@ class LyricSettingsWindowTest : public LyricsWindowTest {
         LyricsWindowTest::TearDown();
     }
     static LyricSettingsForm& settings() { return *lyricSettingsForm(); }
-    static void click(const char* button) {
-        raiseEvent(FormId::LyricSettings, button, Event::Click);
+    static void click(QPushButton* button) {
+        button->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -53,13 +53,13 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
             LoadForm(FormId::LyricSettings, lyricsForm(), false);
         if (c.browsed) {
             dialogs.double_.folderAnswers.push_back(*c.browsed);
-            click("浏览按钮");
+            click(settings().浏览按钮);
             EXPECT_EQ(dialogs.double_.titles.back(), "请选择文件夹");
             EXPECT_EQ(caption(settings().编辑框1), *c.browsed);
         }
         settings().歌词颜色选择器->setColour(0x0000FF);
         settings().高亮歌词颜色选择器->setColour(0x00FF00);
-        click("确定按钮");
+        click(settings().确定按钮);
         EXPECT_EQ(lyricSettingsForm(), nullptr) << "closed";
         EXPECT_EQ(lyricSettings(), (LyricSettings{c.folder, 0x0000FF, 0x00FF00}));
         EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), c.folder + "*+*255*+*65280");
@@ -72,9 +72,9 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
 TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {
     ScopedDialogs dialogs;
     dialogs.double_.folderAnswers.push_back("/new");
-    click("浏览按钮");
+    click(settings().浏览按钮);
     settings().歌词颜色选择器->setColour(0x0000FF);
-    click("取消按钮");
+    click(settings().取消按钮);
     EXPECT_EQ(lyricSettingsForm(), nullptr);
     EXPECT_EQ(lyricSettings(), (LyricSettings{"/old/", 0x111111, 0x222222}));
 }
@@ -147,7 +147,7 @@ TEST_F(LyricsWindowTest, SettingsButtonOpensTheSettingsWindowModally) {
         opened = lyricSettingsForm() != nullptr && lyricSettingsForm()->isModal();
         QTest::keyClick(lyricSettingsForm(), Qt::Key_Escape);
     });
-    raiseEvent(FormId::Lyrics, "设置按钮", Event::Click);
+    lyricsForm()->设置按钮->click();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(FormExists(FormId::LyricSettings));
 }

@@ -115,7 +115,7 @@ TEST_F(LyricsWindowTest, NoTimelineOrNoWindowDrawsNothing) {
 
 TEST_F(LyricsWindowTest, TimerTickFollowsThePlayer) {
     publishLyricTimeline(timelineOf({-5, 100000}, {"negative", "later"}));
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     // Without an open song the player answers -1, which still passes an entry at -5.
     EXPECT_EQ(line(6), "negative");
 }
@@ -132,7 +132,7 @@ TEST_F(LyricsWindowTest, NextLineIsShownWhenDueNotAtTheFollowingTick) {
     lyricsForm()->lyricTimer->setInterval(60000);
 
     mci.answers[query] = {0, "1995"};
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     EXPECT_EQ(line(6), "one");
     mci.answers[query] = {0, "2000"};
     EXPECT_TRUE(QTest::qWaitFor([] { return line(6) == "two"; }, 1000));
@@ -141,11 +141,11 @@ TEST_F(LyricsWindowTest, NextLineIsShownWhenDueNotAtTheFollowingTick) {
     publishLyricTimeline(timelineOf({1000, 2000, 3000}, {"one", "two", "three"}));
     mci.answers[query] = {0, "2995"};
     mci.clear();
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     // The song moved since the last look: one extra update, which finds it standing.
     EXPECT_TRUE(QTest::qWaitFor([&] { return positionQueries() == 2; }, 1000));
     mci.clear();
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     QTest::qWait(50); // ten times the 5 ms an extra update would wait
     EXPECT_EQ(positionQueries(), 1);
     EXPECT_EQ(line(6), "two");
@@ -275,12 +275,13 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
     LyricsForm& window = *lyricsForm();
     ASSERT_TRUE(window.没有找到->isVisibleTo(&window));
 
-    raiseEvent(FormId::Lyrics, "没有找到", Event::MousePressed); // cancelled
+    // A press on the label's free corner (the lower part lies under 标签); cancelled.
+    QTest::mousePress(window.没有找到, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(player::playlist().lyricLink(2), " ");
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
 
     dialogs.double_.fileAnswers.push_back(pathOf("linked.lrc"));
-    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    window.关联按钮->click();
     EXPECT_EQ(dialogs.double_.titles.back(), "打开歌词文件");
     EXPECT_EQ(dialogs.double_.filters.back(), "歌词文件（*.lrc）|*.lrc");
     EXPECT_EQ(player::playlist().lyricLink(2), pathOf("linked.lrc")) << "linked to the last song";
@@ -291,21 +292,21 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
 
     write("empty.lrc", "");
     dialogs.double_.fileAnswers.push_back(pathOf("empty.lrc"));
-    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    window.关联按钮->click();
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window)) << "a linked file without lyrics";
     EXPECT_EQ(window.lyricTimer->interval(), 0);
     EXPECT_EQ(line(7), "");
 
     player::playlist().setCurrent(3); // no such entry: the choice is ignored
     dialogs.double_.fileAnswers.push_back(pathOf("other.lrc"));
-    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    window.关联按钮->click();
     EXPECT_EQ(player::playlist().links().count(), 2);
     EXPECT_EQ(player::playlist().lyricLink(2), pathOf("empty.lrc"));
 }
 
 TEST_F(LyricsWindowTest, AboutButtonShowsTheMessage) {
     ScopedDialogs dialogs;
-    raiseEvent(FormId::Lyrics, "关于按钮", Event::Click);
+    lyricsForm()->关于按钮->click();
     ASSERT_EQ(dialogs.double_.messages.size(), 1u);
     EXPECT_EQ(dialogs.double_.messages.front().title, "自动喊话Dunmar助手");
 }

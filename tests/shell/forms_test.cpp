@@ -1,6 +1,7 @@
 // The main window against its form, the window-level behaviour the handlers rely on,
 // and windows built by their owners' factories.
 
+#include "shell/form_builders.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
@@ -214,6 +215,36 @@ TEST_F(FormsTest, ControlEventsReachTheirHandlers) {
             bindEvent(FormId::Main, name, e, nullptr);
     main.随机播放->setChecked(false);
     main.音量大小->setValue(30);
+}
+
+// Counts the presses that reach a widget itself.
+struct PressCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+TEST_F(FormsTest, ALabelTakesALeftPressOnlyWhenItIsBound) {
+    MainForm& main = mainForm();
+    std::unique_ptr<TransparentLabel> lab(tlabel(&main, "测试标签", 0, 200, 60, 20, "标签"));
+    lab->show();
+    PressCounter window;
+    main.installEventFilter(&window);
+    int pressed = 0;
+
+    QTest::mousePress(lab.get(), Qt::LeftButton);
+    EXPECT_EQ(window.presses, 1) << "unbound: the press goes on to the window";
+
+    QObject::connect(lab.get(), &TransparentLabel::pressed, [&] { ++pressed; });
+    QTest::mousePress(lab.get(), Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(window.presses, 1) << "bound: the label keeps it";
+    QTest::mousePress(lab.get(), Qt::RightButton);
+    EXPECT_EQ(pressed, 1) << "only the left button";
+    EXPECT_EQ(window.presses, 2);
+    main.removeEventFilter(&window);
 }
 
 } // namespace
