@@ -29,7 +29,8 @@ void chooseSkin(const EventArgs&) {
     // A picture that vanished while the question was open must not replace the default
     // skin with an empty file.
     if (FileExists(chosen) && paths::ensureDirectory(fsPath(DataDirectory())) == 0)
-        WriteWholeFile(defaultSkinPath(), ReadWholeFile(chosen));
+        // A default that cannot be written stays the old one; the chosen skin shows anyway.
+        static_cast<void>(WriteWholeFile(defaultSkinPath(), ReadWholeFile(chosen)));
 }
 
 } // namespace

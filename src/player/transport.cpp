@@ -33,7 +33,8 @@ void playSong(int index) {
         return;
     }
     MediaPlayer& engine = mediaPlayer();
-    engine.open(player::playlist().path(index));
+    // A song that does not open does not play either: play answers false below.
+    static_cast<void>(engine.open(player::playlist().path(index)));
     const bool playing = engine.play(-1);
     form.playerTimer->setInterval(500);
     engine.setVolume(volume, volume);

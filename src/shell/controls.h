@@ -117,7 +117,7 @@ struct CommonDialog {
     Text filter;
     Text fileName;
 };
-bool OpenFileDialog(CommonDialog& dialog, QWidget* owner = nullptr);
+[[nodiscard]] bool OpenFileDialog(CommonDialog& dialog, QWidget* owner = nullptr);
 
 // Colour conversions between the program's RGB ints and Qt.
 QColor toQColor(int rgb);
