@@ -46,7 +46,8 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     }
     attachBuiltInSkin();
     player::startVoiceRoute(line.virtualMicrophone);
-    bindScriptHotkey(stopKey, settings::readOptions(settings::optionsFilePath()).stopKey);
+    automation::bindScriptHotkey(stopKey,
+                                 settings::readOptions(settings::optionsFilePath()).stopKey);
 }
 
 void cleanUp() {
@@ -76,7 +77,7 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     registerLyricsHandlers();
     // The lyrics window follows the player's songs.
     player::subscribe(lyricsPlayerListener());
-    registerAutomationHandlers();
+    automation::registerHandlers();
     bindEvent(FormId::Main, {}, Event::Created,
               [line, &stopKey](const EventArgs&) { mainWindowCreated(line, stopKey); });
 

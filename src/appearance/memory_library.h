@@ -24,8 +24,8 @@ class MemoryLibrary {
     // with (library name address, procedure name address, userValue) for each import; it
     // returns the procedure's address, or 0 to let the stand-in libraries answer. True
     // when an image is mapped afterwards.
-    bool loadImage(std::span<const std::uint8_t> bytes, std::uint32_t resolver = 0,
-                   std::uint32_t userValue = 0);
+    [[nodiscard]] bool loadImage(std::span<const std::uint8_t> bytes, std::uint32_t resolver = 0,
+                                 std::uint32_t userValue = 0);
     // True when nothing is mapped afterwards; a mapping whose headers no longer carry
     // their signatures is kept.
     bool unloadImage();

@@ -106,7 +106,9 @@ void registerSkinEngineRoutines(CallGate& gate) {
 
 void loadSkinEngine() {
     registerSkinEngineRoutines(g_skinEngine.platform().gate);
-    g_skinEngine.loadImage(embeddedSkinEngine());
+    // An engine that does not load exports nothing: the program keeps the toolkit's own
+    // look, and attaching a skin does nothing.
+    static_cast<void>(g_skinEngine.loadImage(embeddedSkinEngine()));
 }
 
 void attachSkinResource(const Bytes& resource, const Text& password, int hue, int saturation,

@@ -22,14 +22,15 @@ void chooseSkin(const EventArgs&) {
         return;
     const Text chosen = dialog.fileName;
     main.setBackgroundPicture(ReadWholeFile(chosen));
-    if (FormExists(FormId::Lyrics))
-        lyricsForm()->setBackgroundPicture(ReadWholeFile(chosen));
+    if (Form* lyrics = form(FormId::Lyrics))
+        lyrics->setBackgroundPicture(ReadWholeFile(chosen));
     if (ShowMessage("皮肤设置完成，是否设置为默认皮肤？", MB_YESNO, "询问：", &main) != ID_YES)
         return;
     // A picture that vanished while the question was open must not replace the default
     // skin with an empty file.
     if (FileExists(chosen) && paths::ensureDirectory(fsPath(DataDirectory())) == 0)
-        WriteWholeFile(defaultSkinPath(), ReadWholeFile(chosen));
+        // A default that cannot be written stays the old one; the chosen skin shows anyway.
+        static_cast<void>(WriteWholeFile(defaultSkinPath(), ReadWholeFile(chosen)));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+namespace automation {
+
 namespace {
 
 constexpr int kCyclesPerRun = 396;
@@ -103,9 +105,11 @@ void bindScriptHotkey(Hotkey& hotkey, std::string_view key) {
                 "中换一个键。");
 }
 
-void registerAutomationHandlers() {
+void registerHandlers() {
     bindEvent(FormId::Main, "定位1", Event::Click, [](const EventArgs&) { testStartPosition(); });
     bindEvent(FormId::Main, "定位2", Event::Click, [](const EventArgs&) { testExitPosition(); });
     bindEvent(FormId::Main, "定位3", Event::Click, [](const EventArgs&) { testConfirmPosition(); });
     bindEvent(FormId::Main, "启动", Event::Click, [](const EventArgs&) { runAfkScript(); });
 }
+
+} // namespace automation

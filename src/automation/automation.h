@@ -7,6 +7,8 @@
 
 class Hotkey;
 
+namespace automation {
+
 // Moves the pointer to screen position (x, y): a jump, or along the trajectory while
 // 点击_鼠标轨迹 is ticked. Waits with Delay between steps, so other handlers run inside.
 void moveMouseTo(int x, int y);
@@ -38,4 +40,6 @@ void toggleAfkScript();
 void bindScriptHotkey(Hotkey& hotkey, std::string_view key);
 
 // Binds the click handlers of 定位1, 定位2, 定位3 and 启动.
-void registerAutomationHandlers();
+void registerHandlers();
+
+} // namespace automation

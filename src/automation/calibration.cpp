@@ -5,6 +5,8 @@
 #include "shell/forms.h"
 #include "shell/runtime.h"
 
+namespace automation {
+
 namespace {
 
 void placePointer(int x, int y) {
@@ -76,3 +78,5 @@ void testConfirmPosition() {
     MainForm& form = mainForm();
     testPosition(form.qr_c, form.qr_d, form.定位3);
 }
+
+} // namespace automation

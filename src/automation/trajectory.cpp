@@ -2,6 +2,8 @@
 
 #include "text/numbers.h"
 
+namespace automation {
+
 int trajectoryStep(int pointer, int target) {
     if (pointer <= 0 || target <= 0)
         return 1;
@@ -16,3 +18,5 @@ int trajectoryCycleLimit(int width, int height) {
     // a wide margin, also for a user who moves the mouse during the walk.
     return 2 * (width + height) + 100;
 }
+
+} // namespace automation

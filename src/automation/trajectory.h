@@ -1,6 +1,8 @@
 #pragma once
 // The arithmetic of the pointer trajectory, apart from the pointer itself.
 
+namespace automation {
+
 // The distance the pointer moves on one axis in one cycle: the ratio of the larger to
 // the smaller of pointer and target coordinate, rounded half away from zero, so the
 // approach slows as the two draw together. A coordinate of 0 or below has no ratio:
@@ -11,3 +13,5 @@ int trajectoryStep(int pointer, int target);
 // given up: more than any reachable target needs from anywhere on that desktop, while
 // a target the rule overshoots for ever (a coordinate of 1 or 2) still ends.
 int trajectoryCycleLimit(int width, int height);
+
+} // namespace automation

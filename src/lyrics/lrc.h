@@ -32,4 +32,4 @@ LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& te
 
 // Replaces `timeline` by the timeline of `text` (GBK), or by its plain lines when it
 // holds no time tag. True when there is something to show.
-bool parseLrc(const Text& text, LyricTimeline& timeline);
+[[nodiscard]] bool parseLrc(const Text& text, LyricTimeline& timeline);

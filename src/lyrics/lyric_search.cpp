@@ -3,8 +3,8 @@
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_file.h"
 #include "lyrics/lyrics.h"
+#include "lyrics/lyrics_window.h"
 #include "player/player.h"
-#include "shell/forms.h"
 #include "shell/runtime.h"
 #include "text/files.h"
 
@@ -75,7 +75,7 @@ void showSearchStarted() {
     window->标签->show();
     window->没有找到->hide();
     // No tick may draw the previous song's lines while this song's are looked for.
-    window->时钟1->setInterval(0);
+    window->lyricTimer->setInterval(0);
     clearLyricLabels();
 }
 
@@ -91,7 +91,7 @@ void showSearchResult(LyricSearchResult result) {
             window->没有找到->hide();
         updateLyricDisplay(player::positionMs(), true);
         if (window) {
-            window->时钟1->setInterval(kLyricTimerMs);
+            window->lyricTimer->setInterval(kLyricTimerMs);
             window->标签->hide();
         }
     } else if (window) {
@@ -100,7 +100,7 @@ void showSearchResult(LyricSearchResult result) {
         clearLyricLabels();
         window->标签->hide();
         window->没有找到->show();
-        window->时钟1->setInterval(0);
+        window->lyricTimer->setInterval(0);
     }
 }
 

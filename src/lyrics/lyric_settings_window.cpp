@@ -3,6 +3,7 @@
 #include "lyrics/lyrics.h"
 #include "settings/settings_file.h"
 #include "shell/dialogs.h"
+#include "shell/form_builders.h"
 #include "shell/forms.h"
 #include "shell/save_report.h"
 
@@ -50,12 +51,40 @@ void confirmSettings() {
 
 } // namespace
 
+LyricSettingsForm::LyricSettingsForm(QWidget* owner)
+    : Form(FormId::LyricSettings, owner, 390, 239) {
+    setObjectName(u"设置窗口"_qs);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(390, 239);
+    setTitle("设置");
+
+    标签1 = label(this, "标签1", 4, 16, 92, 24, "指定歌词文件夹：");
+    编辑框1 = edit(this, "编辑框1", 100, 15, 224, 25, {});
+    浏览按钮 = button(this, "浏览按钮", 334, 17, 30, 20, "...");
+    标签2 = label(this, "标签2", 4, 48, 384, 16,
+                  "说明：歌词优先顺序是关联歌词 > 歌曲所在文件夹 > 指定歌词文件夹。");
+    标签3 = label(this, "标签3", 32, 88, 56, 24, "歌词颜色：");
+    歌词颜色选择器 = place(new ColourPicker(this), "歌词颜色选择器", 96, 88, 56, 24);
+    标签4 = label(this, "标签4", 185, 88, 88, 24, "高亮歌词颜色：");
+    高亮歌词颜色选择器 = place(new ColourPicker(this), "高亮歌词颜色选择器", 280, 88, 56, 24);
+    确定按钮 = button(this, "确定按钮", 112, 155, 72, 25, "确定");
+    取消按钮 = button(this, "取消按钮", 206, 155, 72, 25, "取消");
+}
+
+LyricSettingsForm* lyricSettingsForm() {
+    return qobject_cast<LyricSettingsForm*>(form(FormId::LyricSettings));
+}
+
 void registerLyricSettingsHandlers() {
+    setFormFactory(FormId::LyricSettings, [](QWidget* owner) {
+        auto* window = new LyricSettingsForm(owner);
+        QObject::connect(window->浏览按钮, &QPushButton::clicked, window, browseForFolder);
+        QObject::connect(window->确定按钮, &QPushButton::clicked, window, confirmSettings);
+        QObject::connect(window->取消按钮, &QPushButton::clicked, window,
+                         [] { CloseForm(FormId::LyricSettings); });
+        return window;
+    });
     bindEvent(FormId::LyricSettings, {}, Event::Created, [](const EventArgs&) { fillFields(); });
-    bindEvent(FormId::LyricSettings, "浏览按钮", Event::Click,
-              [](const EventArgs&) { browseForFolder(); });
-    bindEvent(FormId::LyricSettings, "确定按钮", Event::Click,
-              [](const EventArgs&) { confirmSettings(); });
-    bindEvent(FormId::LyricSettings, "取消按钮", Event::Click,
-              [](const EventArgs&) { CloseForm(FormId::LyricSettings); });
 }

@@ -5,7 +5,6 @@
 #include "lyrics/lyric_settings_window.h"
 #include "lyrics/lyrics_window.h"
 #include "settings/about.h"
-#include "shell/forms.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -46,14 +45,14 @@ void showLineAt(int position) {
     const bool moving = position != lastPosition;
     lastPosition = position;
     LyricsForm* window = lyricsForm();
-    if (!moving || !window || nextLineShot == window->时钟1 || due < 0 ||
-        due >= window->时钟1->interval())
+    if (!moving || !window || nextLineShot == window->lyricTimer || due < 0 ||
+        due >= window->lyricTimer->interval())
         return;
-    nextLineShot = window->时钟1;
-    QTimer::singleShot(std::max(due, 1), Qt::PreciseTimer, window->时钟1, [] {
+    nextLineShot = window->lyricTimer;
+    QTimer::singleShot(std::max(due, 1), Qt::PreciseTimer, window->lyricTimer, [] {
         nextLineShot = nullptr;
         // A stopped timer means the lyrics are no longer drawn.
-        if (LyricsForm* current = lyricsForm(); current && current->时钟1->interval() > 0)
+        if (LyricsForm* current = lyricsForm(); current && current->lyricTimer->interval() > 0)
             showLineAt(player::positionMs());
     });
 }
@@ -64,7 +63,7 @@ class PlayerEvents final : public player::PlayerListener {
     void songStarted(int, const Text&) override { startLyricSearch(); }
     void songEnded() override {
         if (LyricsForm* window = lyricsForm())
-            window->时钟1->setInterval(0);
+            window->lyricTimer->setInterval(0);
     }
 };
 
@@ -72,6 +71,18 @@ void dragLyricsWindow() {
     LyricsForm* window = lyricsForm();
     if (window && window->windowHandle())
         window->windowHandle()->startSystemMove();
+}
+
+// The window's controls call their handlers directly; each new window is bound afresh.
+void bindLyricsWindow(LyricsForm& window) {
+    QObject::connect(window.标题标签, &TransparentLabel::pressed, &window, dragLyricsWindow);
+    QObject::connect(window.关联按钮, &QPushButton::clicked, &window, linkLyricFile);
+    QObject::connect(window.没有找到, &TransparentLabel::pressed, &window, linkLyricFile);
+    QObject::connect(window.lyricTimer, &FormTimer::ticked, &window,
+                     [] { showLineAt(player::positionMs()); });
+    QObject::connect(window.关于按钮, &QPushButton::clicked, &window, showAbout);
+    QObject::connect(window.设置按钮, &QPushButton::clicked, &window,
+                     [] { LoadForm(FormId::LyricSettings, lyricsForm(), true); });
 }
 
 } // namespace
@@ -97,17 +108,12 @@ player::PlayerListener& lyricsPlayerListener() {
 }
 
 void registerLyricsHandlers() {
-    const auto on = [](FormId form, const Text& control, Event event, void (*action)()) {
-        bindEvent(form, control, event, [action](const EventArgs&) { action(); });
-    };
-    on(FormId::Lyrics, {}, Event::Created, lyricsWindowCreated);
-    on(FormId::Lyrics, "标题标签", Event::MousePressed, dragLyricsWindow);
-    on(FormId::Lyrics, "关联按钮", Event::Click, linkLyricFile);
-    on(FormId::Lyrics, "没有找到", Event::MousePressed, linkLyricFile);
-    on(FormId::Lyrics, "时钟1", Event::Tick, [] { showLineAt(player::positionMs()); });
-    on(FormId::Lyrics, "关于按钮", Event::Click, showAbout);
-    on(FormId::Lyrics, "设置按钮", Event::Click,
-       [] { LoadForm(FormId::LyricSettings, lyricsForm(), true); });
+    setFormFactory(FormId::Lyrics, [](QWidget* owner) {
+        auto* window = new LyricsForm(owner);
+        bindLyricsWindow(*window);
+        return window;
+    });
+    bindEvent(FormId::Lyrics, {}, Event::Created, [](const EventArgs&) { lyricsWindowCreated(); });
     registerLyricsWindowHandlers();
     registerLyricSettingsHandlers();
 }

@@ -1,7 +1,7 @@
 #include "lyrics/lyrics_window.h"
 
 #include "lyrics/docking.h"
-#include "shell/forms.h"
+#include "shell/form_builders.h"
 
 namespace {
 
@@ -32,6 +32,36 @@ void toggleLyricsWindow() {
 }
 
 } // namespace
+
+LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
+    setObjectName(u"歌词窗口"_qs);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setTitle({});
+    setAttribute(Qt::WA_DeleteOnClose);
+    setDraggable(true);
+
+    关联按钮 = button(this, "关联按钮", 7, 35, 64, 24, "关联歌词");
+    设置按钮 = button(this, "设置按钮", 79, 35, 48, 24, "设置");
+    关于按钮 = button(this, "关于按钮", 136, 35, 48, 24, "关于");
+    标题标签 = tlabel(this, "标题标签", 42, 2, 48, 24, "歌词");
+    关闭按钮 =
+        place(new PictureButton(this, PictureButton::Picture::Close), "关闭按钮", 260, -1, 38, 18);
+    static const int tops[] = {83, 108, 133, 158, 183, 208, 233, 258, 283, 308, 341};
+    for (int i = 1; i <= 11; ++i) {
+        Text name = "透明标签" + std::to_string(i);
+        透明标签[i] = tlabel(this, name.c_str(), 6, tops[i - 1], 280, 25);
+    }
+    没有找到 = tlabel(this, "没有找到", 73, 173, 128, 40, "没有找到歌词\r\n单击这里匹配歌词");
+    没有找到->hide();
+    标签 = tlabel(this, "标签", 83, 193, 104, 24, "Sorvel音乐播放器");
+    lyricTimer = new FormTimer(this, "时钟1");
+
+    connect(关闭按钮, &QToolButton::clicked, this, &QWidget::close);
+}
+
+LyricsForm* lyricsForm() {
+    return qobject_cast<LyricsForm*>(form(FormId::Lyrics));
+}
 
 void openLyricsWindowBeside() {
     MainForm& main = mainForm();

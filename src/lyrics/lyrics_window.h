@@ -1,7 +1,29 @@
 #pragma once
-// Where the lyrics window stands: opened beside the main window, snapped and docked to
-// it when dragged near, carried along while docked, and shown or hidden by the main
-// window's 歌词标签. User-interface thread only.
+// The lyrics window: its controls, and where it stands: opened beside the main window,
+// snapped and docked to it when dragged near, carried along while docked, and shown or
+// hidden by the main window's 歌词标签. User-interface thread only.
+
+#include "shell/forms.h"
+
+#include <array>
+
+class LyricsForm : public Form {
+    Q_OBJECT
+  public:
+    explicit LyricsForm(QWidget* owner);
+
+    QPushButton *关联按钮, *设置按钮, *关于按钮;
+    TransparentLabel* 标题标签;
+    PictureButton* 关闭按钮;
+    // 透明标签[1] .. 透明标签[11]: the lyric lines, top to bottom ([0] is unused).
+    std::array<TransparentLabel*, 12> 透明标签{};
+    TransparentLabel *没有找到, *标签;
+    FormTimer* lyricTimer; // form name 时钟1: the 10 ms tick that draws the lyric lines
+    CommonDialog 通用对话框1;
+};
+
+// The lyrics window while it is open, nullptr otherwise.
+LyricsForm* lyricsForm();
 
 // Opens the lyrics window owned by the main window, beside its right edge with a
 // 5-pixel gap, top edges aligned.
@@ -17,6 +39,6 @@ bool lyricsWindowDocked();
 void resetDocking();
 
 // Binds the lyrics window's position handler and the two main-window events that move
-// or toggle it: the main window's position-changed event is lyrics' alone, the event
-// table holding one handler per window, control and event.
+// or toggle it: the main window's position-changed event is lyrics'
+// alone, the event table holding one handler per window, control and event.
 void registerLyricsWindowHandlers();

@@ -32,4 +32,5 @@ enum class ListFileResult { Read, NoContent, WrongHeader, LineTooLong };
 // LF or LF line ends (as the header's line ends), GBK or UTF-8 text, with or without a
 // byte order mark. Empty lines, and lines with an empty path, hold no song and are
 // passed over; a line without the separator is a song without a linked lyric file.
-ListFileResult parseListFile(const Bytes& bytes, Array<Text>& paths, Array<Text>& links);
+[[nodiscard]] ListFileResult parseListFile(const Bytes& bytes, Array<Text>& paths,
+                                           Array<Text>& links);

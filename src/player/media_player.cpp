@@ -87,7 +87,8 @@ bool MediaPlayer::play(int from) {
 bool MediaPlayer::stop() {
     if (send("stop " + alias_) != 0)
         return false;
-    send("seek " + alias_ + " to start");
+    // A failed rewind leaves the song stopped where it was: nothing to tell.
+    static_cast<void>(send("seek " + alias_ + " to start"));
     return true;
 }
 
@@ -99,7 +100,9 @@ int MediaPlayer::position() {
 }
 
 int MediaPlayer::lengthSeconds() {
-    send("set " + alias_ + " time format milliseconds");
+    // Should this fail, the length query below answers in the device's own format, as
+    // it always has.
+    static_cast<void>(send("set " + alias_ + " time format milliseconds"));
     Text reply;
     if (send("status " + alias_ + " length", &reply, 50) != 0)
         return 0;

@@ -19,7 +19,7 @@ class MediaPlayer {
     const Text& path() const { return path_; }
     const Text& extension() const { return extension_; }
 
-    bool open(const Text& path);
+    [[nodiscard]] bool open(const Text& path);
     bool play(int from = -1); // milliseconds; -1 = from where the device stands
     bool stop();              // stops and rewinds to the start
     int position();           // milliseconds, -1 on failure
@@ -35,7 +35,7 @@ class MediaPlayer {
     mci::Mci& mci() { return *mci_; }
 
   private:
-    int send(const Text& command, Text* reply = nullptr, int replySize = 0);
+    [[nodiscard]] int send(const Text& command, Text* reply = nullptr, int replySize = 0);
 
     mci::Mci* mci_;
     Text alias_;

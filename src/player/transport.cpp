@@ -33,9 +33,10 @@ void playSong(int index) {
         return;
     }
     MediaPlayer& engine = mediaPlayer();
-    engine.open(player::playlist().path(index));
+    // A song that does not open does not play either: play answers false below.
+    static_cast<void>(engine.open(player::playlist().path(index)));
     const bool playing = engine.play(-1);
-    form.时钟1->setInterval(500);
+    form.playerTimer->setInterval(500);
     engine.setVolume(volume, volume);
     moveSeekBar(0);
     player::playlist().setCurrent(index);
@@ -65,7 +66,7 @@ PlayMode checkedPlayMode() {
 
 void songEnded() {
     MainForm& form = mainForm();
-    form.时钟1->setInterval(0);
+    form.playerTimer->setInterval(0);
     form.setTitle("Kelvo喊话助手");
     player::announceSongEnded();
     const SongEnd end = songAfterEnd(checkedPlayMode(), player::playlist().current(),
@@ -125,6 +126,6 @@ void seekBarMoved() {
     MainForm& form = mainForm();
     if (mediaPlayer().play(form.歌曲进度条->value() * 1000))
         player::announceState(player::PlayState::Playing);
-    form.时钟1->setInterval(500);
+    form.playerTimer->setInterval(500);
     form.setTitle("KelvoTovrik喊话 - " + caption(form.歌曲名标签) + " ");
 }

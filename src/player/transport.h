@@ -9,7 +9,7 @@ void playSong(int index);
 // checked play mode.
 void songEnded();
 
-// The half-second tick of 时钟1 while a song is followed: title marquee, seek bar and
+// The half-second tick of the player timer while a song is followed: title marquee, seek bar and
 // played time, and the song end.
 void playerTick();
 

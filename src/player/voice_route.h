@@ -27,7 +27,7 @@ class VoiceRoute {
     // Builds the route and sends the player's sound into it. False when the route was
     // refused (the output stays as it was and the user is told why); a route the server
     // will build when it returns counts as refused until then.
-    bool turnOn(bool alsoToSpeakers);
+    [[nodiscard]] bool turnOn(bool alsoToSpeakers);
     // Back to the default output first, then the route goes (a game holding the
     // microphone open just loses it).
     void turnOff();

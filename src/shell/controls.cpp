@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -87,9 +88,11 @@ void TransparentLabel::setTextColour(int rgb) {
 }
 
 void TransparentLabel::mousePressEvent(QMouseEvent* event) {
-    // A label without a handler lets the press through, so the window can be dragged.
-    if (event->button() == Qt::LeftButton && controlHasHandler(this, Event::MousePressed)) {
+    const bool bound = controlHasHandler(this, Event::MousePressed) ||
+                       isSignalConnected(QMetaMethod::fromSignal(&TransparentLabel::pressed));
+    if (event->button() == Qt::LeftButton && bound) {
         event->accept();
+        emit pressed();
         raiseControlEvent(this, Event::MousePressed, {});
         return;
     }
@@ -226,7 +229,8 @@ FormTimer::FormTimer(QWidget* form, const char* name) : QObject(form) {
     timer_.setTimerType(Qt::PreciseTimer);
     // The name is kept as the program's text: a tick, up to a hundred a second, then
     // converts nothing.
-    connect(&timer_, &QTimer::timeout, this, [form, name = Text(name)] {
+    connect(&timer_, &QTimer::timeout, this, [this, form, name = Text(name)] {
+        emit ticked();
         if (auto* f = qobject_cast<Form*>(form))
             raiseEvent(f->id(), name, Event::Tick);
     });

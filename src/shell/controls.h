@@ -20,7 +20,9 @@ bool controlHasHandler(QWidget* control, Event event);
 Text caption(const QWidget* control);
 void setCaption(QWidget* control, const Text& text);
 
-// Static text drawn without a background over the window's picture.
+// Static text drawn without a background over the window's picture. A left press on a
+// label whose press is bound (by name or to `pressed`) is the label's; any other press
+// goes through to the window, which can then be dragged.
 class TransparentLabel : public QLabel {
     Q_OBJECT
   public:
@@ -29,6 +31,9 @@ class TransparentLabel : public QLabel {
     void setTextColour(int rgb);
     int textColourSwitch() const { return textColourSwitch_; }
     void setTextColourSwitch(int value) { textColourSwitch_ = value; }
+
+  signals:
+    void pressed();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -97,6 +102,10 @@ class FormTimer : public QObject {
     int interval() const { return interval_; }
     void setInterval(int ms); // 0 stops
 
+  signals:
+    // Each tick, before the tick event bound by name.
+    void ticked();
+
   private:
     QTimer timer_;
     int interval_ = 0;
@@ -110,7 +119,7 @@ struct CommonDialog {
     Text filter;
     Text fileName;
 };
-bool OpenFileDialog(CommonDialog& dialog, QWidget* owner = nullptr);
+[[nodiscard]] bool OpenFileDialog(CommonDialog& dialog, QWidget* owner = nullptr);
 
 // Colour conversions between the program's RGB ints and Qt.
 QColor toQColor(int rgb);

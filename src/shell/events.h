@@ -1,7 +1,8 @@
 #pragma once
 // The event contract: every control and window event is raised by name and runs the
 // handler bound to it on the user-interface thread. Each subsystem binds its own
-// handlers at start-up; an event without a handler does nothing.
+// handlers at start-up; an event without a handler does nothing. An owner that builds
+// a window through its factory may connect the controls' own signals instead.
 
 #include "text/text.h"
 

@@ -1,5 +1,6 @@
 #include "shell/forms.h"
 
+#include "shell/form_builders.h"
 #include "shell/qt_file_names.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
+#include <array>
 
 namespace {
 
@@ -26,68 +28,12 @@ std::function<QImage(const Bytes&)> pictureDecoder = [](const Bytes& bytes) {
     return image;
 };
 
-QPointer<MainForm> theMainForm;
-QPointer<LyricsForm> theLyricsForm;
-QPointer<LyricSettingsForm> theLyricSettingsForm;
+// The open windows and the factories of the windows other than the main one, by FormId.
+std::array<QPointer<Form>, 3> openForms;
+std::array<FormFactory, 3> factories;
 
-// Names a control, places it in its parent and gives it its initial caption.
-template <class W>
-W* place(W* control, const char* name, int left, int top, int width, int height,
-         const Text& text = {}) {
-    control->setObjectName(toQt(name));
-    control->setGeometry(left, top, width, height);
-    if (!text.empty())
-        setCaption(control, text);
-    return control;
-}
-
-QPushButton* button(QWidget* parent, const char* name, int l, int t, int w, int h,
-                    const Text& text) {
-    auto* b = place(new QPushButton(parent), name, l, t, w, h, text);
-    QObject::connect(b, &QPushButton::clicked, b, [b] { raiseControlEvent(b, Event::Click, {}); });
-    return b;
-}
-
-// The forms were laid out for another system's font: a label whose fixed text does
-// not fit in the font it is shown with is made as wide (and as high) as its text, from
-// its own left and top edge.
-template <class L> L* fitToText(L* lab) {
-    const QRect needed = lab->fontMetrics().boundingRect(
-        QRect(0, 0, lab->wordWrap() ? lab->width() : 100000, 100000),
-        int(lab->alignment()) | (lab->wordWrap() ? Qt::TextWordWrap : 0), lab->text());
-    lab->resize(std::max(lab->width(), needed.width()), std::max(lab->height(), needed.height()));
-    return lab;
-}
-
-QLabel* label(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
-    auto* lab = place(new QLabel(parent), name, l, t, w, h, text);
-    lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lab->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return fitToText(lab);
-}
-
-TransparentLabel* tlabel(QWidget* parent, const char* name, int l, int t, int w, int h,
-                         const Text& text = {}) {
-    auto* lab = place(new TransparentLabel(parent), name, l, t, w, h, text);
-    lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return fitToText(lab);
-}
-
-QLineEdit* edit(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
-    return place(new QLineEdit(parent), name, l, t, w, h, text);
-}
-
-QSlider* slider(QWidget* parent, const char* name, int l, int t, int w, int h, int position) {
-    auto* s = place(new QSlider(Qt::Horizontal, parent), name, l, t, w, h);
-    s->setRange(0, 100);
-    s->setValue(position);
-    QObject::connect(s, &QSlider::valueChanged, s,
-                     [s] { raiseControlEvent(s, Event::PositionChanged, {}); });
-    return s;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
-    return place(new QGroupBox(parent), name, l, t, w, h, text);
+std::size_t slot(FormId id) {
+    return static_cast<std::size_t>(id);
 }
 
 QAction* menuItem(QMenu* menu, const Text& text, bool checkable = false) {
@@ -261,7 +207,7 @@ MainForm::MainForm() : Form(FormId::Main, nullptr, 663, 431) {
     模式按钮 = button(this, "模式按钮", 536, 161, 64, 30, "模式选择");
     歌词标签 = tlabel(this, "歌词标签", 616, 157, 32, 24, "歌词");
     列表框1 = place(new ListBox(this), "列表框1", 367, 192, 284, 192);
-    时钟1 = new FormTimer(this, "时钟1");
+    playerTimer = new FormTimer(this, "时钟1");
 
     添加 = new QMenu(toQt("添加"), this);
     删除 = new QMenu(toQt("删除"), this);
@@ -307,97 +253,32 @@ void MainForm::dropEvent(QDropEvent* event) {
     raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, dropped});
 }
 
-LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
-    setObjectName(u"歌词窗口"_qs);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setTitle({});
-    setAttribute(Qt::WA_DeleteOnClose);
-    setDraggable(true);
-
-    关联按钮 = button(this, "关联按钮", 7, 35, 64, 24, "关联歌词");
-    设置按钮 = button(this, "设置按钮", 79, 35, 48, 24, "设置");
-    关于按钮 = button(this, "关于按钮", 136, 35, 48, 24, "关于");
-    标题标签 = tlabel(this, "标题标签", 42, 2, 48, 24, "歌词");
-    关闭按钮 =
-        place(new PictureButton(this, PictureButton::Picture::Close), "关闭按钮", 260, -1, 38, 18);
-    static const int tops[] = {83, 108, 133, 158, 183, 208, 233, 258, 283, 308, 341};
-    for (int i = 1; i <= 11; ++i) {
-        Text name = "透明标签" + std::to_string(i);
-        透明标签[i] = tlabel(this, name.c_str(), 6, tops[i - 1], 280, 25);
-    }
-    没有找到 = tlabel(this, "没有找到", 73, 173, 128, 40, "没有找到歌词\r\n单击这里匹配歌词");
-    没有找到->hide();
-    标签 = tlabel(this, "标签", 83, 193, 104, 24, "Sorvel音乐播放器");
-    时钟1 = new FormTimer(this, "时钟1");
-
-    connect(关闭按钮, &QToolButton::clicked, this, &QWidget::close);
-}
-
-LyricSettingsForm::LyricSettingsForm(QWidget* owner)
-    : Form(FormId::LyricSettings, owner, 390, 239) {
-    setObjectName(u"设置窗口"_qs);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(390, 239);
-    setTitle("设置");
-
-    标签1 = label(this, "标签1", 4, 16, 92, 24, "指定歌词文件夹：");
-    编辑框1 = edit(this, "编辑框1", 100, 15, 224, 25, {});
-    浏览按钮 = button(this, "浏览按钮", 334, 17, 30, 20, "...");
-    标签2 = label(this, "标签2", 4, 48, 384, 16,
-                  "说明：歌词优先顺序是关联歌词 > 歌曲所在文件夹 > 指定歌词文件夹。");
-    标签3 = label(this, "标签3", 32, 88, 56, 24, "歌词颜色：");
-    歌词颜色选择器 = place(new ColourPicker(this), "歌词颜色选择器", 96, 88, 56, 24);
-    标签4 = label(this, "标签4", 185, 88, 88, 24, "高亮歌词颜色：");
-    高亮歌词颜色选择器 = place(new ColourPicker(this), "高亮歌词颜色选择器", 280, 88, 56, 24);
-    确定按钮 = button(this, "确定按钮", 112, 155, 72, 25, "确定");
-    取消按钮 = button(this, "取消按钮", 206, 155, 72, 25, "取消");
-}
-
 MainForm& mainForm() {
-    return *theMainForm.data();
-}
-LyricsForm* lyricsForm() {
-    return theLyricsForm.data();
-}
-LyricSettingsForm* lyricSettingsForm() {
-    return theLyricSettingsForm.data();
+    return *static_cast<MainForm*>(openForms[slot(FormId::Main)].data());
 }
 
 Form* form(FormId id) {
-    switch (id) {
-    case FormId::Main:
-        return theMainForm.data();
-    case FormId::Lyrics:
-        return lyricsForm();
-    case FormId::LyricSettings:
-        return lyricSettingsForm();
-    }
-    return nullptr;
+    return openForms[slot(id)].data();
+}
+
+void setFormFactory(FormId id, FormFactory factory) {
+    factories[slot(id)] = std::move(factory);
 }
 
 void LoadForm(FormId id, QWidget* owner, bool modal) {
     if (form(id))
         return;
     Form* created = nullptr;
-    switch (id) {
-    case FormId::Main:
-        created = theMainForm = new MainForm();
-        break;
-    case FormId::Lyrics:
-        created = theLyricsForm = new LyricsForm(owner);
-        break;
-    case FormId::LyricSettings:
-        created = theLyricSettingsForm = new LyricSettingsForm(owner);
-        break;
-    }
-    QObject::connect(created, &Form::closed, [id] {
-        if (id == FormId::Lyrics)
-            theLyricsForm = nullptr;
-        else if (id == FormId::LyricSettings)
-            theLyricSettingsForm = nullptr;
-    });
+    if (id == FormId::Main)
+        created = new MainForm();
+    else if (factories[slot(id)])
+        created = factories[slot(id)](owner);
+    if (!created)
+        return;
+    openForms[slot(id)] = created;
+    // The main window stays until the program ends; the others count as gone once closed.
+    if (id != FormId::Main)
+        QObject::connect(created, &Form::closed, [id] { openForms[slot(id)] = nullptr; });
     centreOnScreen(created);
     if (modal)
         created->setWindowModality(Qt::ApplicationModal);

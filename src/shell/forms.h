@@ -1,6 +1,7 @@
 #pragma once
-// The program's three windows, built from their fixed forms. Members carry the
-// controls' form names; so does each control's objectName.
+// The window mechanism and the main window, built from its fixed form. Members carry
+// the controls' form names; so does each control's objectName. The other windows are
+// built by their owners through a factory.
 
 #include "shell/controls.h"
 #include "shell/events.h"
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QSlider>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -92,7 +92,7 @@ class MainForm : public Form {
     QPushButton *上一曲按钮, *播放, *暂停, *下一曲按钮, *添加按钮, *删除按钮, *模式按钮;
     ListBox* 列表框1;
     CommonDialog 通用对话框1;
-    FormTimer* 时钟1;
+    FormTimer* playerTimer; // form name 时钟1: the half-second tick that follows the song
 
     // The hidden top-level menu entries and their items
     QMenu *添加, *删除, *模式;
@@ -108,41 +108,19 @@ class MainForm : public Form {
     void dropEvent(QDropEvent* event) override;
 };
 
-class LyricsForm : public Form {
-    Q_OBJECT
-  public:
-    explicit LyricsForm(QWidget* owner);
-
-    QPushButton *关联按钮, *设置按钮, *关于按钮;
-    TransparentLabel* 标题标签;
-    PictureButton* 关闭按钮;
-    // 透明标签[1] .. 透明标签[11]: the lyric lines, top to bottom ([0] is unused).
-    std::array<TransparentLabel*, 12> 透明标签{};
-    TransparentLabel *没有找到, *标签;
-    FormTimer* 时钟1;
-    CommonDialog 通用对话框1;
-};
-
-class LyricSettingsForm : public Form {
-    Q_OBJECT
-  public:
-    explicit LyricSettingsForm(QWidget* owner);
-
-    QLabel *标签1, *标签2, *标签3, *标签4;
-    QLineEdit* 编辑框1;
-    QPushButton *浏览按钮, *确定按钮, *取消按钮;
-    ColourPicker *歌词颜色选择器, *高亮歌词颜色选择器;
-};
-
 // The windows. The main window exists from LoadForm(FormId::Main) to the end of the
-// program; the other two exist while open (nullptr otherwise).
+// program; the others exist while open (nullptr otherwise).
 MainForm& mainForm();
-LyricsForm* lyricsForm();
-LyricSettingsForm* lyricSettingsForm();
 Form* form(FormId id);
 
+// Builds the window `id` (not the main window, which the shell builds) as a child of
+// `owner`; its owner registers it at start-up.
+using FormFactory = std::function<Form*(QWidget* owner)>;
+void setFormFactory(FormId id, FormFactory factory);
+
 // Creates and shows the window, raising its created event; a modal window returns
-// after it has closed. An existing window is not created twice.
+// after it has closed. An existing window is not created twice; a window without a
+// factory is not created at all.
 void LoadForm(FormId id, QWidget* owner, bool modal);
 // Closes and destroys the window; closing the main window ends the program.
 void CloseForm(FormId id);

@@ -19,7 +19,7 @@ void setClock(Clock* clock);
 Clock& tickClock();
 
 // Starts `routine` on a new detached thread; false if the thread could not be started.
-bool StartThread(std::function<void()> routine);
+[[nodiscard]] bool StartThread(std::function<void()> routine);
 
 // Runs `fn` on the user-interface thread, after every call posted before it.
 void postToUi(std::function<void()> fn);

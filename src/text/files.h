@@ -47,10 +47,10 @@ Bytes ReadWholeFile(const Text& path);
 // so a crash leaves either the old or the new content. Returns 0, or the system's error
 // number when the file could not be written; the old file is then untouched and no
 // temporary file is left. A replaced file keeps its permissions.
-int ReplaceFile(const Text& path, std::initializer_list<Bytes> pieces);
+[[nodiscard]] int ReplaceFile(const Text& path, std::initializer_list<Bytes> pieces);
 // ReplaceFile, true on success.
-bool WriteWholeFile(const Text& path, std::initializer_list<Bytes> pieces);
-bool WriteWholeFile(const Text& path, const Bytes& content);
+[[nodiscard]] bool WriteWholeFile(const Text& path, std::initializer_list<Bytes> pieces);
+[[nodiscard]] bool WriteWholeFile(const Text& path, const Bytes& content);
 // A system error number as the program tells it to the user ("磁盘已满").
 Text ErrorText(int code);
 // The first of PATH.bak, PATH.1.bak, PATH.2.bak ... that does not exist.
@@ -58,7 +58,7 @@ Text BackupPath(const Text& path);
 // Renames the file at `path` to `backup` (or, when that exists by now, to the next free
 // BackupPath), never replacing a file; `backup` then holds the name used. Returns 0 or
 // the system's error number.
-int MoveToBackup(const Text& path, Text& backup);
+[[nodiscard]] int MoveToBackup(const Text& path, Text& backup);
 // Removes the temporary files that runs of the program which are gone (killed while
 // saving) left in `folder`; those of running processes stay. Returns how many.
 int RemoveStaleTempFiles(const Text& folder);

@@ -61,6 +61,12 @@ class SkinsTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         registerAppearanceHandlers();
+        // The lyrics window as the skins see it: a window with a background picture.
+        setFormFactory(FormId::Lyrics, [](QWidget* owner) {
+            auto* lyrics = new Form(FormId::Lyrics, owner, 297, 391);
+            lyrics->setAttribute(Qt::WA_DeleteOnClose);
+            return lyrics;
+        });
         LoadForm(FormId::Main, nullptr, false);
     }
     void SetUp() override {
@@ -145,13 +151,14 @@ TEST_F(SkinsTest, TheLyricsWindowChangesOnlyWhenItExists) {
     choose(file("a.png", png), ID_NO);
     EXPECT_FALSE(FormExists(FormId::Lyrics));
     LoadForm(FormId::Lyrics, &mainForm(), false);
-    ASSERT_NE(lyricsForm(), nullptr);
-    lyricsForm()->setBackgroundPicture({});
+    Form* lyrics = form(FormId::Lyrics);
+    ASSERT_NE(lyrics, nullptr);
+    lyrics->setBackgroundPicture({});
     Bytes gif = halvesGif();
     choose(file("b.gif", gif), ID_NO);
     EXPECT_EQ(mainForm().backgroundPicture(), gif);
-    EXPECT_EQ(lyricsForm()->backgroundPicture(), gif);
-    expectHalvesFill(*lyricsForm());
+    EXPECT_EQ(lyrics->backgroundPicture(), gif);
+    expectHalvesFill(*lyrics);
 }
 
 TEST_F(SkinsTest, AFileThatIsNoPictureIsStillSetAndCopiedButShowsTheFormsBackground) {

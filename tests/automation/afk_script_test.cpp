@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+namespace automation {
 namespace {
 
 constexpr int kCycles = 396;
@@ -242,3 +243,4 @@ TEST_F(AfkScriptTest, EndingTheProgramInsideAWaitEndsTheRun) {
 }
 
 } // namespace
+} // namespace automation

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace automation {
+
 class ScheduledClock : public ManualClock {
   public:
     // Runs `action` once simulated time reaches `ms`, inside the wait then in progress,
@@ -60,7 +62,7 @@ class StateNotes : public player::PlayerListener {
 class AutomationTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        registerAutomationHandlers();
+        registerHandlers();
         LoadForm(FormId::Main, nullptr, false);
     }
 
@@ -107,3 +109,5 @@ class AutomationTest : public testing::Test {
     RecordingMci mci_;
     StateNotes stateNotes_{input};
 };
+
+} // namespace automation

@@ -19,6 +19,7 @@
 // Brings in Xlib, whose macros must come after Qt and GoogleTest.
 #include "running_program.h"
 
+namespace automation {
 namespace {
 
 struct Row {
@@ -33,7 +34,7 @@ const Row kRows[] = {{&MainForm::定位1, &MainForm::测试_x, &MainForm::测试
 class AutomationX11Test : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        registerAutomationHandlers();
+        registerHandlers();
         LoadForm(FormId::Main, nullptr, false);
     }
     void SetUp() override { ASSERT_TRUE(desktop.connected()); }
@@ -146,3 +147,4 @@ TEST_F(AutomationX11Test, TheStartStopKeyStopsTheProgramsScriptAndStartsItAgain)
 }
 
 } // namespace
+} // namespace automation

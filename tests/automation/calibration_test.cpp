@@ -6,6 +6,7 @@
 
 #include <optional>
 
+namespace automation {
 namespace {
 
 std::string placeText(int x, int y) {
@@ -254,3 +255,4 @@ TEST_F(PositionButtonsTest, AClickOnAnotherButtonDuringAMoveRunsInsideIt) {
 }
 
 } // namespace
+} // namespace automation

@@ -7,6 +7,7 @@
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
 
+namespace automation {
 namespace {
 
 class ScriptHotkeyTest : public AutomationTest {
@@ -172,3 +173,4 @@ TEST_F(ScriptHotkeyTest, WithTheKeyTakenTheScriptStillStartsFromTheButton) {
 }
 
 } // namespace
+} // namespace automation

@@ -183,7 +183,7 @@ TEST_F(LyricLookTest, FileThatYieldsNothingShowsNotFound) {
         player::playlist().setCurrent(1);
         startLyricSearch();
         ASSERT_TRUE(waitForSearches());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.时钟1->interval() == 10; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.lyricTimer->interval() == 10; }, 10000));
         ASSERT_EQ(line(7), "第一首的歌词");
 
         player::playlist().setCurrent(song);
@@ -191,7 +191,7 @@ TEST_F(LyricLookTest, FileThatYieldsNothingShowsNotFound) {
         EXPECT_TRUE(waitForSearches());
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.没有找到->isVisibleTo(&window); }, 10000));
         QTest::qWait(30); // three ticks of a timer that would still run
-        EXPECT_EQ(window.时钟1->interval(), 0);
+        EXPECT_EQ(window.lyricTimer->interval(), 0);
         EXPECT_FALSE(window.标签->isVisibleTo(&window));
         for (int i = 1; i <= 11; ++i)
             EXPECT_EQ(line(i), "") << "line " << i;

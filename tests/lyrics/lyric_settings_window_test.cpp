@@ -1,5 +1,6 @@
 #include "lyrics_fixture.h"
 
+#include "lyrics/lyric_settings_window.h"
 #include "settings/settings_file.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
@@ -25,8 +26,8 @@ class LyricSettingsWindowTest : public LyricsWindowTest {
         LyricsWindowTest::TearDown();
     }
     static LyricSettingsForm& settings() { return *lyricSettingsForm(); }
-    static void click(const char* button) {
-        raiseEvent(FormId::LyricSettings, button, Event::Click);
+    static void click(QPushButton* button) {
+        button->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -56,13 +57,13 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
             LoadForm(FormId::LyricSettings, lyricsForm(), false);
         if (c.browsed) {
             dialogs.double_.folderAnswers.push_back(*c.browsed);
-            click("浏览按钮");
+            click(settings().浏览按钮);
             EXPECT_EQ(dialogs.double_.titles.back(), "请选择文件夹");
             EXPECT_EQ(caption(settings().编辑框1), *c.browsed);
         }
         settings().歌词颜色选择器->setColour(0x0000FF);
         settings().高亮歌词颜色选择器->setColour(0x00FF00);
-        click("确定按钮");
+        click(settings().确定按钮);
         EXPECT_EQ(lyricSettingsForm(), nullptr) << "closed";
         EXPECT_EQ(lyricSettings(), (LyricSettings{c.folder, 0x0000FF, 0x00FF00}));
         EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), c.folder + "*+*255*+*65280");
@@ -116,9 +117,9 @@ TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
 TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {
     ScopedDialogs dialogs;
     dialogs.double_.folderAnswers.push_back("/new");
-    click("浏览按钮");
+    click(settings().浏览按钮);
     settings().歌词颜色选择器->setColour(0x0000FF);
-    click("取消按钮");
+    click(settings().取消按钮);
     EXPECT_EQ(lyricSettingsForm(), nullptr);
     EXPECT_EQ(lyricSettings(), (LyricSettings{"/old/", 0x111111, 0x222222}));
 }
@@ -191,7 +192,7 @@ TEST_F(LyricsWindowTest, SettingsButtonOpensTheSettingsWindowModally) {
         opened = lyricSettingsForm() != nullptr && lyricSettingsForm()->isModal();
         QTest::keyClick(lyricSettingsForm(), Qt::Key_Escape);
     });
-    raiseEvent(FormId::Lyrics, "设置按钮", Event::Click);
+    lyricsForm()->设置按钮->click();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(FormExists(FormId::LyricSettings));
 }

@@ -45,7 +45,7 @@ TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
         EXPECT_EQ(window.透明标签[i]->textColour(), i == 6 ? 0x00FF00 : 0x0000FF);
         EXPECT_EQ(window.透明标签[i]->textColourSwitch(), 1);
     }
-    EXPECT_EQ(window.时钟1->interval(), 0) << "no song: no search";
+    EXPECT_EQ(window.lyricTimer->interval(), 0) << "no song: no search";
 
     applyLyricColours(0x123456, 0x654321);
     EXPECT_EQ(window.透明标签[1]->textColour(), 0x123456);
@@ -55,9 +55,9 @@ TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
 
 TEST_F(LyricsWindowTest, TheSongsEndStopsTheLyricTimer) {
     LyricsForm& window = *lyricsForm();
-    window.时钟1->setInterval(10);
+    window.lyricTimer->setInterval(10);
     lyricsPlayerListener().songEnded();
-    EXPECT_EQ(window.时钟1->interval(), 0);
+    EXPECT_EQ(window.lyricTimer->interval(), 0);
 }
 
 TEST_F(LyricsWindowTest, DisplayAroundThePosition) {
@@ -115,7 +115,7 @@ TEST_F(LyricsWindowTest, NoTimelineOrNoWindowDrawsNothing) {
 
 TEST_F(LyricsWindowTest, TimerTickFollowsThePlayer) {
     publishLyricTimeline(timelineOf({-5, 100000}, {"negative", "later"}));
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     // Without an open song the player answers -1, which still passes an entry at -5.
     EXPECT_EQ(line(6), "negative");
 }
@@ -129,10 +129,10 @@ TEST_F(LyricsWindowTest, NextLineIsShownWhenDueNotAtTheFollowingTick) {
     };
     publishLyricTimeline(timelineOf({1000, 2000}, {"one", "two"}));
     // A long tick, so that only the extra update can show the line within the wait.
-    lyricsForm()->时钟1->setInterval(60000);
+    lyricsForm()->lyricTimer->setInterval(60000);
 
     mci.answers[query] = {0, "1995"};
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     EXPECT_EQ(line(6), "one");
     mci.answers[query] = {0, "2000"};
     EXPECT_TRUE(QTest::qWaitFor([] { return line(6) == "two"; }, 1000));
@@ -141,16 +141,16 @@ TEST_F(LyricsWindowTest, NextLineIsShownWhenDueNotAtTheFollowingTick) {
     publishLyricTimeline(timelineOf({1000, 2000, 3000}, {"one", "two", "three"}));
     mci.answers[query] = {0, "2995"};
     mci.clear();
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     // The song moved since the last look: one extra update, which finds it standing.
     EXPECT_TRUE(QTest::qWaitFor([&] { return positionQueries() == 2; }, 1000));
     mci.clear();
-    raiseEvent(FormId::Lyrics, "时钟1", Event::Tick);
+    tick();
     QTest::qWait(50); // ten times the 5 ms an extra update would wait
     EXPECT_EQ(positionQueries(), 1);
     EXPECT_EQ(line(6), "two");
 
-    lyricsForm()->时钟1->setInterval(0);
+    lyricsForm()->lyricTimer->setInterval(0);
     mediaPlayer().setMci(realMci());
 }
 
@@ -228,13 +228,13 @@ TEST_F(LyricsWindowTest, SearchFoundAndNotFound) {
     EXPECT_EQ(line(7), "第一行") << "position -1: before the first line";
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
-    EXPECT_EQ(window.时钟1->interval(), 10);
+    EXPECT_EQ(window.lyricTimer->interval(), 10);
 
     player::playlist().setCurrent(2);
     searchLyrics();
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
-    EXPECT_EQ(window.时钟1->interval(), 0);
+    EXPECT_EQ(window.lyricTimer->interval(), 0);
     EXPECT_EQ(line(7), "") << "cleared when the search started";
     EXPECT_EQ(lyricTimeline()->lines.count(), 2) << "the old timeline stays, undrawn";
 }
@@ -247,7 +247,7 @@ TEST_F(LyricsWindowTest, ThreadedSearchShowsSearchingThenLyrics) {
     startLyricSearch();
     EXPECT_EQ(caption(window.标签), "正在搜索歌词...");
     EXPECT_TRUE(waitForSearches());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.时钟1->interval() == 10; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lyricTimer->interval() == 10; }, 10000));
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_EQ(line(7), "歌词");
 }
@@ -275,37 +275,38 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
     LyricsForm& window = *lyricsForm();
     ASSERT_TRUE(window.没有找到->isVisibleTo(&window));
 
-    raiseEvent(FormId::Lyrics, "没有找到", Event::MousePressed); // cancelled
+    // A press on the label's free corner (the lower part lies under 标签); cancelled.
+    QTest::mousePress(window.没有找到, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(player::playlist().lyricLink(2), " ");
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
 
     dialogs.double_.fileAnswers.push_back(pathOf("linked.lrc"));
-    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    window.关联按钮->click();
     EXPECT_EQ(dialogs.double_.titles.back(), "打开歌词文件");
     EXPECT_EQ(dialogs.double_.filters.back(), "歌词文件（*.lrc）|*.lrc");
     EXPECT_EQ(player::playlist().lyricLink(2), pathOf("linked.lrc")) << "linked to the last song";
     EXPECT_EQ(player::playlist().lyricLink(1), " ");
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
-    EXPECT_EQ(window.时钟1->interval(), 10);
+    EXPECT_EQ(window.lyricTimer->interval(), 10);
     EXPECT_EQ(line(7), "关联的歌词");
 
     write("empty.lrc", "");
     dialogs.double_.fileAnswers.push_back(pathOf("empty.lrc"));
-    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    window.关联按钮->click();
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window)) << "a linked file without lyrics";
-    EXPECT_EQ(window.时钟1->interval(), 0);
+    EXPECT_EQ(window.lyricTimer->interval(), 0);
     EXPECT_EQ(line(7), "");
 
     player::playlist().setCurrent(3); // no such entry: the choice is ignored
     dialogs.double_.fileAnswers.push_back(pathOf("other.lrc"));
-    raiseEvent(FormId::Lyrics, "关联按钮", Event::Click);
+    window.关联按钮->click();
     EXPECT_EQ(player::playlist().links().count(), 2);
     EXPECT_EQ(player::playlist().lyricLink(2), pathOf("empty.lrc"));
 }
 
 TEST_F(LyricsWindowTest, AboutButtonShowsTheMessage) {
     ScopedDialogs dialogs;
-    raiseEvent(FormId::Lyrics, "关于按钮", Event::Click);
+    lyricsForm()->关于按钮->click();
     ASSERT_EQ(dialogs.double_.messages.size(), 1u);
     EXPECT_EQ(dialogs.double_.messages.front().title, "自动喊话Dunmar助手");
 }

@@ -54,6 +54,9 @@ class LyricsWindowTest : public testing::Test {
         player::playlist().add(path, link);
     }
 
+    // One tick of the lyric timer, as the running timer gives it.
+    static void tick() { emit lyricsForm()->lyricTimer->ticked(); }
+
     // Caption of lyric line i of the window, 1 = top, 6 = current, 11 = bottom.
     static Text line(int i) { return caption(lyricsForm()->透明标签[i]); }
 

@@ -52,8 +52,8 @@ TEST_F(MediaPlayerCommands, TheAliasIs32LowerCaseHexDigitsMadeOnce) {
     EXPECT_EQ(a().find_first_not_of("0123456789abcdef"), Text::npos) << a();
     RecordingMci other;
     EXPECT_NE(MediaPlayer(other).alias(), a());
-    player_.open("/a.mp3");
-    player_.open("/b.wav");
+    EXPECT_TRUE(player_.open("/a.mp3"));
+    EXPECT_TRUE(player_.open("/b.wav"));
     EXPECT_EQ(mci_.commands.back(), "open waveaudio /b.wav " + a());
 }
 

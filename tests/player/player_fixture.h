@@ -44,7 +44,7 @@ class PlayerWindowTest : public testing::Test {
         player::resetState();
         MainForm& f = form();
         ListClear(f.列表框1);
-        f.时钟1->setInterval(0);
+        f.playerTimer->setInterval(0);
         f.歌曲进度条->setRange(0, 100);
         moveSeekBar(0);
         f.音量大小->setValue(30);
@@ -63,7 +63,7 @@ class PlayerWindowTest : public testing::Test {
     }
 
     void TearDown() override {
-        form().时钟1->setInterval(0);
+        form().playerTimer->setInterval(0);
         mediaPlayer().setMci(realMci());
         SetProgramDirectory({});
         player::unsubscribe(listener_);

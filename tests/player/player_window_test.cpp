@@ -38,7 +38,7 @@ TEST_F(PlayerWindow, TickScrollsTheTitleAndFollowsThePositionBySeconds) {
     tick();
     EXPECT_EQ(form().歌曲进度条->value(), 0) << "a failed query counts as 0";
     EXPECT_EQ(caption(form().时间标签), "00:00");
-    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().playerTimer->interval(), 500);
 }
 
 TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
@@ -48,10 +48,10 @@ TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
     playSong(2);
     mci_.answers[position] = {0, "244999"};
     tick();
-    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().playerTimer->interval(), 500);
     mci_.answers[position] = {0, "245000"};
     tick();
-    EXPECT_EQ(form().时钟1->interval(), 0) << "under 顺序播放 nothing follows the last song";
+    EXPECT_EQ(form().playerTimer->interval(), 0) << "under 顺序播放 nothing follows the last song";
     EXPECT_EQ(form().title(), "Kelvo喊话助手");
     EXPECT_EQ(player::playlist().current(), 2);
 
@@ -63,7 +63,7 @@ TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
     mci_.answers[position] = {0, "245100"};
     tick();
     EXPECT_EQ(player::playlist().current(), 1);
-    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().playerTimer->interval(), 500);
     EXPECT_EQ(form().歌曲进度条->value(), 245);
     EXPECT_EQ(caption(form().时间标签), "04:05");
 }
@@ -76,7 +76,7 @@ TEST_F(PlayerWindow, ASongWithoutLengthEndsAtTheFirstTick) {
     EXPECT_EQ(form().歌曲进度条->maximum(), 0);
     EXPECT_EQ(caption(form().总时间标签), "00:00");
     tick();
-    EXPECT_EQ(form().时钟1->interval(), 0);
+    EXPECT_EQ(form().playerTimer->interval(), 0);
     EXPECT_EQ(form().title(), "Kelvo喊话助手");
 }
 

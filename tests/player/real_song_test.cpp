@@ -66,7 +66,7 @@ TEST_F(RealSongTest, StopShowsTheStartAtTheNextTickAndTheTimerRunsOn) {
     form().暂停->click();
     ASSERT_TRUE(runUntil([] { return form().歌曲进度条->value() == 0; }));
     EXPECT_EQ(caption(form().时间标签), "00:00");
-    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().playerTimer->interval(), 500);
     EXPECT_EQ(mediaPlayer().position(), 0);
 
     form().播放->click();
@@ -84,7 +84,7 @@ TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
     EXPECT_EQ(caption(form().歌曲名标签), "一.mp3");
     EXPECT_EQ(form().列表框1->selection(), 0);
     EXPECT_EQ(form().歌曲进度条->maximum(), 4);
-    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().playerTimer->interval(), 500);
     EXPECT_EQ(mediaPlayer().path(), player::playlist().path(1));
     EXPECT_TRUE(runUntil([] { return form().歌曲进度条->value() >= 1; }))
         << "the first song plays and the timer follows it";
@@ -92,7 +92,7 @@ TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
 
 TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     playSong(2);
-    ASSERT_TRUE(runUntil([] { return form().时钟1->interval() == 0; }));
+    ASSERT_TRUE(runUntil([] { return form().playerTimer->interval() == 0; }));
     EXPECT_EQ(form().title(), "Kelvo喊话助手");
     EXPECT_EQ(player::playlist().current(), 2);
     // The timer gives the song up at its last whole second; the device plays on to the
@@ -113,7 +113,7 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
                                             .count());
     EXPECT_TRUE(runUntil([&] { return mediaPlayer().position() >= end; }))
         << "after stop the song plays again from its beginning";
-    EXPECT_EQ(form().时钟1->interval(), 0) << "play does not start the timer";
+    EXPECT_EQ(form().playerTimer->interval(), 0) << "play does not start the timer";
 }
 
 // Removes the file when it goes: Qt's removal of the test's folder passes over names

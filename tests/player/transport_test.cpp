@@ -24,7 +24,7 @@ TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
                   "setaudio " + alias() + " right volume to 300",
                   "set " + alias() + " time format milliseconds", "status " + alias() + " length"}))
         << "resetting the seek bar must not seek";
-    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().playerTimer->interval(), 500);
     EXPECT_EQ(form().歌曲进度条->value(), 0);
     EXPECT_EQ(form().歌曲进度条->maximum(), 245);
     EXPECT_EQ(player::playlist().current(), 2);
@@ -45,7 +45,7 @@ TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
     addSong(folder_ + "已删除.mp3", " ", true);
     playSong(1);
     mci_.clear();
-    form().时钟1->setInterval(0);
+    form().playerTimer->setInterval(0);
 
     playSong(2);
 
@@ -55,7 +55,7 @@ TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
     EXPECT_EQ(player::playlist().current(), 1);
     EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲一.mp3 ");
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲一.mp3");
-    EXPECT_EQ(form().时钟1->interval(), 0);
+    EXPECT_EQ(form().playerTimer->interval(), 0);
     EXPECT_EQ(player::playlist().count(), 2);
     EXPECT_EQ(searches(), 1);
 }
@@ -95,18 +95,18 @@ TEST_F(TransportTest, PreviousAndNextStopAtTheEndsWhateverTheMode) {
 TEST_F(TransportTest, PlayContinuesAndStopRewindsWithoutTouchingTheTimer) {
     addSongs({"一.mp3"});
     playSong(1);
-    form().时钟1->setInterval(0);
+    form().playerTimer->setInterval(0);
     mci_.clear();
     form().播放->click();
     EXPECT_EQ(mci_.commands, std::vector<std::string>{"play " + alias()});
-    EXPECT_EQ(form().时钟1->interval(), 0) << "play does not start the timer";
+    EXPECT_EQ(form().playerTimer->interval(), 0) << "play does not start the timer";
 
-    form().时钟1->setInterval(500);
+    form().playerTimer->setInterval(500);
     mci_.clear();
     form().暂停->click();
     EXPECT_EQ(mci_.commands,
               (std::vector<std::string>{"stop " + alias(), "seek " + alias() + " to start"}));
-    EXPECT_EQ(form().时钟1->interval(), 500) << "stop keeps the timer running";
+    EXPECT_EQ(form().playerTimer->interval(), 500) << "stop keeps the timer running";
 }
 
 TEST_F(TransportTest, DoubleClickAndEnterPlayTheSelectedRow) {
@@ -136,11 +136,11 @@ TEST_F(TransportTest, SeekingPlaysFromTheBarAndRestartsTheTimer) {
     EXPECT_TRUE(mci_.commands.empty()) << "no song was ever started";
 
     playSong(1);
-    form().时钟1->setInterval(0);
+    form().playerTimer->setInterval(0);
     mci_.clear();
     form().歌曲进度条->setValue(100);
     EXPECT_EQ(mci_.commands, std::vector<std::string>{"play " + alias() + " from 100000"});
-    EXPECT_EQ(form().时钟1->interval(), 500);
+    EXPECT_EQ(form().playerTimer->interval(), 500);
     EXPECT_EQ(form().title(), "KelvoTovrik喊话 - 歌曲一.mp3 ");
 }
 
@@ -167,7 +167,7 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
             EXPECT_TRUE(mci_.commands.empty());
             EXPECT_EQ(player::playlist().current(), c.current);
             EXPECT_EQ(form().title(), "Kelvo喊话助手");
-            EXPECT_EQ(form().时钟1->interval(), 0);
+            EXPECT_EQ(form().playerTimer->interval(), 0);
         } else {
             ASSERT_GE(mci_.commands.size(), 2u);
             EXPECT_EQ(mci_.commands[1],
@@ -175,7 +175,7 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
             EXPECT_EQ(player::playlist().current(), c.started);
             EXPECT_EQ(form().title(),
                       "Tovrik自动喊话 - " + FileName(player::playlist().path(c.started)) + " ");
-            EXPECT_EQ(form().时钟1->interval(), 500);
+            EXPECT_EQ(form().playerTimer->interval(), 500);
         }
     }
 }

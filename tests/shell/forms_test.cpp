@@ -1,9 +1,11 @@
-// The three windows against their forms: every control with its name, kind, geometry,
-// caption and visibility; the window-level behaviour the handlers rely on.
+// The main window against its form, the window-level behaviour the handlers rely on,
+// and windows built by their owners' factories.
 
+#include "shell/form_builders.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
+#include "support/form_checks.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,46 +13,14 @@
 
 namespace {
 
-struct ControlRow {
-    const char* name;
-    const char* kind; // Qt class name
-    QRect geometry;
-    Text caption;
-    bool visibleToUser = true;
-};
-
-void checkControls(QWidget* window, const std::vector<ControlRow>& rows) {
-    for (const ControlRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto* control = window->findChild<QWidget*>(toQt(row.name));
-        ASSERT_NE(control, nullptr);
-        EXPECT_TRUE(control->inherits(row.kind)) << control->metaObject()->className();
-        // A label may be wider or higher than its form says, where its text needs it.
-        if (qobject_cast<QLabel*>(control)) {
-            EXPECT_EQ(control->pos(), row.geometry.topLeft());
-            EXPECT_GE(control->width(), row.geometry.width());
-            EXPECT_GE(control->height(), row.geometry.height());
-        } else {
-            EXPECT_EQ(control->geometry(), row.geometry);
-        }
-        if (!row.caption.empty()) {
-            EXPECT_EQ(caption(control), row.caption);
-        }
-        // Seen by the user: shown, and lying inside its parent's area.
-        const bool seen =
-            control->isVisible() && control->parentWidget()->rect().intersects(control->geometry());
-        EXPECT_EQ(seen, row.visibleToUser);
-    }
-}
-
 class FormsTest : public testing::Test {
   protected:
     static void SetUpTestSuite() { LoadForm(FormId::Main, nullptr, false); }
     void TearDown() override {
         CloseForm(FormId::Lyrics);
+        setFormFactory(FormId::Lyrics, nullptr);
         QCoreApplication::processEvents();
     }
-    static void openLyricsWindow() { LoadForm(FormId::Lyrics, &mainForm(), false); }
 };
 
 TEST_F(FormsTest, MainWindowHasEveryControlOfItsForm) {
@@ -118,7 +88,7 @@ TEST_F(FormsTest, MainWindowHasEveryControlOfItsForm) {
     EXPECT_EQ(main.歌曲进度条->maximum(), 100);
     EXPECT_EQ(main.歌曲进度条->value(), 0);
     EXPECT_EQ(main.音量大小->value(), 30);
-    EXPECT_EQ(main.时钟1->interval(), 0);
+    EXPECT_EQ(main.playerTimer->interval(), 0);
     EXPECT_EQ(main.列表框1->count(), 0);
 }
 
@@ -136,77 +106,35 @@ TEST_F(FormsTest, ModeMenuStartsWithOnlyInOrderChecked) {
         EXPECT_FALSE(menu->isVisible());
 }
 
-TEST_F(FormsTest, LyricsWindowHasEveryControlAndStartsWithNotFoundHidden) {
-    openLyricsWindow();
-    LyricsForm* lyrics = lyricsForm();
-    ASSERT_NE(lyrics, nullptr);
-    EXPECT_EQ(lyrics->size(), QSize(297, 391));
-    EXPECT_TRUE(lyrics->windowFlags() & Qt::FramelessWindowHint);
-    std::vector<ControlRow> rows = {
-        {"关联按钮", "QPushButton", {7, 35, 64, 24}, "关联歌词"},
-        {"设置按钮", "QPushButton", {79, 35, 48, 24}, "设置"},
-        {"关于按钮", "QPushButton", {136, 35, 48, 24}, "关于"},
-        {"标题标签", "TransparentLabel", {42, 2, 48, 24}, "歌词"},
-        {"关闭按钮", "PictureButton", {260, -1, 38, 18}, {}},
-        {"没有找到",
-         "TransparentLabel",
-         {73, 173, 128, 40},
-         "没有找到歌词\r\n单击这里匹配歌词",
-         false},
-        {"标签", "TransparentLabel", {83, 193, 104, 24}, "Sorvel音乐播放器"},
-    };
-    const int tops[] = {83, 108, 133, 158, 183, 208, 233, 258, 283, 308, 341};
-    static std::vector<std::string> names;
-    for (int i = 1; i <= 11; ++i)
-        names.push_back("透明标签" + std::to_string(i));
-    for (int i = 0; i < 11; ++i)
-        rows.push_back({names[i].c_str(), "TransparentLabel", {6, tops[i], 280, 25}, {}});
-    checkControls(lyrics, rows);
-
-    // Each opening starts afresh: a label hidden or changed before closing comes back.
-    setCaption(lyrics->标签, "x");
-    lyrics->没有找到->show();
-    CloseForm(FormId::Lyrics);
-    QCoreApplication::processEvents();
+TEST_F(FormsTest, AWindowIsBuiltByItsFactoryOnceAndOnlyWhileOpen) {
     EXPECT_FALSE(FormExists(FormId::Lyrics));
-    openLyricsWindow();
-    ASSERT_NE(lyricsForm(), nullptr);
-    EXPECT_FALSE(lyricsForm()->没有找到->isVisible());
-    EXPECT_EQ(caption(lyricsForm()->标签), "Sorvel音乐播放器");
-}
+    LoadForm(FormId::Lyrics, &mainForm(), false);
+    EXPECT_FALSE(FormExists(FormId::Lyrics)) << "no factory: nothing is built";
 
-TEST_F(FormsTest, LyricSettingsWindowHasEveryControl) {
-    // The settings window is modal; check it from inside its own event loop.
-    bool checked = false;
-    bindEvent(FormId::LyricSettings, {}, Event::Created, [&](const EventArgs&) {
-        LyricSettingsForm* settings = lyricSettingsForm();
-        EXPECT_EQ(settings->size(), QSize(390, 239));
-        EXPECT_EQ(settings->title(), "设置");
-        checkControls(settings,
-                      {
-                          {"标签1", "QLabel", {4, 16, 92, 24}, "指定歌词文件夹："},
-                          {"编辑框1", "QLineEdit", {100, 15, 224, 25}, {}},
-                          {"浏览按钮", "QPushButton", {334, 17, 30, 20}, "..."},
-                          {"标签2",
-                           "QLabel",
-                           {4, 48, 384, 16},
-                           "说明：歌词优先顺序是关联歌词 > 歌曲所在文件夹 > 指定歌词文件夹。"},
-                          {"标签3", "QLabel", {32, 88, 56, 24}, "歌词颜色："},
-                          {"歌词颜色选择器", "ColourPicker", {96, 88, 56, 24}, {}},
-                          {"标签4", "QLabel", {185, 88, 88, 24}, "高亮歌词颜色："},
-                          {"高亮歌词颜色选择器", "ColourPicker", {280, 88, 56, 24}, {}},
-                          {"确定按钮", "QPushButton", {112, 155, 72, 25}, "确定"},
-                          {"取消按钮", "QPushButton", {206, 155, 72, 25}, "取消"},
-                      });
-        checked = true;
-        // Esc closes it like its cancel button.
-        QTest::keyClick(settings, Qt::Key_Escape);
+    int built = 0;
+    int created = 0;
+    setFormFactory(FormId::Lyrics, [&](QWidget* owner) {
+        ++built;
+        auto* window = new Form(FormId::Lyrics, owner, 120, 80);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
     });
-    openLyricsWindow();
-    LoadForm(FormId::LyricSettings, lyricsForm(), true);
-    EXPECT_TRUE(checked);
-    EXPECT_FALSE(FormExists(FormId::LyricSettings));
-    bindEvent(FormId::LyricSettings, {}, Event::Created, nullptr);
+    bindEvent(FormId::Lyrics, {}, Event::Created, [&](const EventArgs&) { ++created; });
+    LoadForm(FormId::Lyrics, &mainForm(), false);
+    LoadForm(FormId::Lyrics, &mainForm(), false);
+    Form* window = form(FormId::Lyrics);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(window->parentWidget(), &mainForm());
+    EXPECT_TRUE(window->isVisible());
+
+    CloseForm(FormId::Lyrics);
+    EXPECT_FALSE(FormExists(FormId::Lyrics)) << "gone as soon as it closed";
+    LoadForm(FormId::Lyrics, &mainForm(), false);
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(created, 2);
+    bindEvent(FormId::Lyrics, {}, Event::Created, nullptr);
 }
 
 TEST_F(FormsTest, EscapeOnTheMainWindowEndsTheProgramOnceWithItsCleanUp) {
@@ -239,30 +167,9 @@ TEST_F(FormsTest, TitleAndCaptionsKeepTheirBytes) {
     EXPECT_EQ(main.歌曲名标签->text(), QString::fromUtf16(u"歌曲一.mp3"));
 }
 
-// Every label with a fixed text shows all of it in the font it is drawn with (the
-// installed CJK font for the Chinese characters).
+// Every label with a fixed text shows all of it in the font it is drawn with.
 TEST_F(FormsTest, EveryFixedTextFitsItsLabel) {
-    openLyricsWindow();
-    LoadForm(FormId::LyricSettings, lyricsForm(), false);
-    int measured = 0;
-    for (Form* window : {form(FormId::Main), form(FormId::Lyrics), form(FormId::LyricSettings)}) {
-        ASSERT_NE(window, nullptr);
-        for (QLabel* lab : window->findChildren<QLabel*>()) {
-            if (lab->text().isEmpty())
-                continue;
-            SCOPED_TRACE(lab->objectName().toStdString() + ": " + lab->text().toStdString());
-            const QRect needed = lab->fontMetrics().boundingRect(
-                QRect(0, 0, lab->wordWrap() ? lab->width() : 100000, 100000),
-                int(lab->alignment()) | (lab->wordWrap() ? Qt::TextWordWrap : 0), lab->text());
-            EXPECT_LE(needed.width(), lab->width());
-            EXPECT_LE(needed.height(), lab->height());
-            ++measured;
-        }
-    }
-    EXPECT_GE(measured, 25);
-    CloseForm(FormId::LyricSettings);
-    CloseForm(FormId::Lyrics);
-    QCoreApplication::processEvents();
+    EXPECT_GE(checkFixedTextsFit(&mainForm()), 18);
 }
 
 TEST_F(FormsTest, ListBoxOperations) {
@@ -297,9 +204,9 @@ TEST_F(FormsTest, ControlEventsReachTheirHandlers) {
     main.音量大小->setValue(55);
     QTest::keyClick(main.列表框1, Qt::Key_Return);
     main.随机播放->trigger();
-    main.时钟1->setInterval(5);
+    main.playerTimer->setInterval(5);
     QTRY_VERIFY(std::find(seen.begin(), seen.end(), "时钟0") != seen.end());
-    main.时钟1->setInterval(0);
+    main.playerTimer->setInterval(0);
     EXPECT_EQ(std::vector<Text>(seen.begin(), seen.begin() + 4),
               (std::vector<Text>{"播放0", "音量0", "键13", "随机0"}));
     for (const char* name : {"播放", "音量大小", "列表框1", "随机播放", "时钟1"})
@@ -308,6 +215,36 @@ TEST_F(FormsTest, ControlEventsReachTheirHandlers) {
             bindEvent(FormId::Main, name, e, nullptr);
     main.随机播放->setChecked(false);
     main.音量大小->setValue(30);
+}
+
+// Counts the presses that reach a widget itself.
+struct PressCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+TEST_F(FormsTest, ALabelTakesALeftPressOnlyWhenItIsBound) {
+    MainForm& main = mainForm();
+    std::unique_ptr<TransparentLabel> lab(tlabel(&main, "测试标签", 0, 200, 60, 20, "标签"));
+    lab->show();
+    PressCounter window;
+    main.installEventFilter(&window);
+    int pressed = 0;
+
+    QTest::mousePress(lab.get(), Qt::LeftButton);
+    EXPECT_EQ(window.presses, 1) << "unbound: the press goes on to the window";
+
+    QObject::connect(lab.get(), &TransparentLabel::pressed, [&] { ++pressed; });
+    QTest::mousePress(lab.get(), Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(window.presses, 1) << "bound: the label keeps it";
+    QTest::mousePress(lab.get(), Qt::RightButton);
+    EXPECT_EQ(pressed, 1) << "only the left button";
+    EXPECT_EQ(window.presses, 2);
+    main.removeEventFilter(&window);
 }
 
 } // namespace

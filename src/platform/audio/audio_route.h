@@ -41,10 +41,10 @@ class AudioRoute {
     // Builds the sink and the source, and the loopback when `alsoToSpeakers`. Modules that
     // a killed earlier run left behind are removed first. False, with lastError(), when no
     // server answers or the server refused; nothing is left half-built then.
-    virtual bool create(bool alsoToSpeakers) = 0;
+    [[nodiscard]] virtual bool create(bool alsoToSpeakers) = 0;
     // Switches the loopback to the default output while the route stays up; remembered
     // for the next create() when the route is down. False if the server refused.
-    virtual bool setAlsoToSpeakers(bool on) = 0;
+    [[nodiscard]] virtual bool setAlsoToSpeakers(bool on) = 0;
     // Takes the route down (a game may still hold the source open: it simply loses it).
     virtual void remove() = 0;
     virtual bool active() const = 0;

@@ -28,16 +28,16 @@ class RouteBackend {
     virtual Server server() const = 0;
     // Connects to the server; true once it answered. `onLost` is called on the library's
     // thread when an established connection breaks; it must only hand the news on.
-    virtual bool connect(std::function<void()> onLost) = 0;
+    [[nodiscard]] virtual bool connect(std::function<void()> onLost) = 0;
     // Closes the connection; whatever was built goes with it where the server allows.
     virtual void disconnect() = 0;
 
     // Removes what a killed earlier run left behind, then builds sink and source. False
     // if anything failed; what was built is taken down again.
-    virtual bool build() = 0;
+    [[nodiscard]] virtual bool build() = 0;
     virtual void tearDown() = 0;
     // Adds or removes the loopback to the default output of a built route.
-    virtual bool setLoopback(bool on) = 0;
+    [[nodiscard]] virtual bool setLoopback(bool on) = 0;
 
     // libmpv's output name for this server ("pipewire" or "pulse").
     virtual const char* outputName() const = 0;

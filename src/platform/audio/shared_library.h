@@ -17,7 +17,7 @@ namespace audio {
 #define TOVRIK_LIBRARY_BIND(function) complete = bindSymbol(h, l.function, #function) && complete;
 
 // The symbol `name` of the library `handle` as `function`; false if it is missing.
-bool bindSymbolAddress(void* handle, const char* name, void** address);
+[[nodiscard]] bool bindSymbolAddress(void* handle, const char* name, void** address);
 
 template <class Function> bool bindSymbol(void* handle, Function& function, const char* name) {
     void* address = nullptr;

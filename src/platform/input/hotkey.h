@@ -51,7 +51,8 @@ class Hotkey {
     // its event loop; a key held down calls it once. When the grab fails nothing stays
     // grabbed, the earlier key included. `onPress` may grab or release, but must not
     // destroy this hotkey.
-    virtual HotkeyResult grab(std::string_view name, std::function<void()> onPress) = 0;
+    [[nodiscard]] virtual HotkeyResult grab(std::string_view name,
+                                            std::function<void()> onPress) = 0;
     // Gives the key back to the desktop; its presses no longer call anything.
     virtual void release() = 0;
 };

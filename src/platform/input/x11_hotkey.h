@@ -18,7 +18,7 @@ class X11Hotkey : public Hotkey {
 
     // Call from a thread with a Qt event loop (the user-interface thread): the presses
     // are read there.
-    HotkeyResult grab(std::string_view name, std::function<void()> onPress) override;
+    [[nodiscard]] HotkeyResult grab(std::string_view name, std::function<void()> onPress) override;
     void release() override;
 
   private:

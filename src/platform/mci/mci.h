@@ -27,18 +27,18 @@ class Mci {
   public:
     virtual ~Mci() = default;
     // Opens `element` (a file path) as a device of `deviceType` under `alias`.
-    virtual int open(const std::string& deviceType, const std::string& element,
-                     const std::string& alias) = 0;
+    [[nodiscard]] virtual int open(const std::string& deviceType, const std::string& element,
+                                   const std::string& alias) = 0;
     // Runs one command string. On success the reply text is stored in `reply` (when
     // given), cut to `replySize` - 1 bytes as a zero-terminated buffer of that size
     // would hold it.
-    virtual int sendString(const std::string& command, std::string* reply = nullptr,
-                           int replySize = 0) = 0;
+    [[nodiscard]] virtual int sendString(const std::string& command, std::string* reply = nullptr,
+                                         int replySize = 0) = 0;
     // Sends the sound of every device, open now or opened later, to the named output: a
     // name from the media library's list of outputs (e.g. "pulse/tovrik_music"), or ""
     // for the system's default output. While a song plays it goes on where it was after
     // a short gap. A layer with a single fixed output answers kUnrecognizedCommand.
-    virtual int setAudioDevice(const std::string& name) {
+    [[nodiscard]] virtual int setAudioDevice(const std::string& name) {
         (void)name;
         return kUnrecognizedCommand;
     }

@@ -28,6 +28,6 @@ struct Command {
 
 // Keywords match regardless of case; words are separated by blanks. Answers 0 and
 // fills `command`, or the error code for a text this layer does not understand.
-int parseCommand(const std::string& text, Command& command);
+[[nodiscard]] int parseCommand(const std::string& text, Command& command);
 
 } // namespace mci

@@ -152,7 +152,9 @@ bool MpvDevice::seekTo(double seconds) {
 int MpvDevice::load(const std::string& path, int timeoutMs) {
     unload();
     drainEvents();
-    setFlag("pause", true); // opened means stopped at the start
+    // Opened means stopped at the start; play and stop set the flag again and tell
+    // their own failures.
+    static_cast<void>(setFlag("pause", true));
     mpv_handle* handle = handle_.get();
     const char* args[] = {"loadfile", path.c_str(), nullptr};
     mpv_node result;
@@ -307,8 +309,9 @@ bool MpvDevice::pausedByLibmpv() {
 long long MpvDevice::playingPositionMs() {
     mpv_handle* handle = handle_.get();
     long long length = knownLengthMs_;
+    // Without a length the position is not held back at the end: `length` stays -1.
     if (length < 0)
-        lengthMs(length);
+        static_cast<void>(lengthMs(length));
     const auto now = Clock::now();
 
     // libmpv reports the end as soon as the last audio is decoded, while the output

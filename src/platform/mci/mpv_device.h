@@ -28,19 +28,19 @@ class MpvDevice {
 
     // Loads a local file (absolute UTF-8 path), stopped at its start. Waits at most
     // `timeoutMs` for libmpv's verdict; a file without an audio stream is refused.
-    int load(const std::string& path, int timeoutMs);
+    [[nodiscard]] int load(const std::string& path, int timeoutMs);
     void unload();
 
-    int play();
-    int playFrom(int ms);
-    int stop();
-    int seekToStart();
-    int positionMs(long long& ms);
-    int lengthMs(long long& ms);
+    [[nodiscard]] int play();
+    [[nodiscard]] int playFrom(int ms);
+    [[nodiscard]] int stop();
+    [[nodiscard]] int seekToStart();
+    [[nodiscard]] int positionMs(long long& ms);
+    [[nodiscard]] int lengthMs(long long& ms);
     // Channel volume 0..1000, applied as a linear gain.
-    int setVolume(bool right, int value);
+    [[nodiscard]] int setVolume(bool right, int value);
     // Switches the output (see MpvMci::setAudioDevice); live while a song plays.
-    int setAudioDevice(const std::string& name);
+    [[nodiscard]] int setAudioDevice(const std::string& name);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -52,14 +52,14 @@ class MpvDevice {
     static void wakeUp(void* device);
     void drainEvents();
     std::vector<std::string> outputNames();
-    bool setFlag(const char* name, bool value);
-    bool seekTo(double seconds);
+    [[nodiscard]] bool setFlag(const char* name, bool value);
+    [[nodiscard]] bool seekTo(double seconds);
     bool atEnd();
     bool pausedByLibmpv();
     double durationSeconds();
     long long playingPositionMs();
     void restartClock(long long fromMs);
-    int applyVolume();
+    [[nodiscard]] int applyVolume();
 
     struct Destroy {
         void operator()(mpv_handle* handle) const;

@@ -28,15 +28,15 @@ class MpvMci : public Mci {
 
     // Device types are those of the classic interface ("MPEGvideo", "waveaudio", ...);
     // libmpv plays every one of them. The element must be an existing file.
-    int open(const std::string& deviceType, const std::string& element,
-             const std::string& alias) override;
-    int sendString(const std::string& command, std::string* reply = nullptr,
-                   int replySize = 0) override;
+    [[nodiscard]] int open(const std::string& deviceType, const std::string& element,
+                           const std::string& alias) override;
+    [[nodiscard]] int sendString(const std::string& command, std::string* reply = nullptr,
+                                 int replySize = 0) override;
     // The name is looked up in libmpv's list of outputs (see chooseOutput); one that is
     // not there answers kInvalidDeviceName and the output stays as it was. Before any
     // song is open there is no list yet: the name is kept, and a device that cannot
     // find it plays to the default output.
-    int setAudioDevice(const std::string& name) override;
+    [[nodiscard]] int setAudioDevice(const std::string& name) override;
 
   private:
     struct Devices;

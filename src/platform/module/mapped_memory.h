@@ -14,7 +14,7 @@ class MappedModuleMemory final : public ModuleMemory {
     MappedModuleMemory& operator=(const MappedModuleMemory&) = delete;
 
     std::uint32_t allocate(std::uint32_t address, std::uint32_t size) override;
-    bool release(std::uint32_t base) override;
+    [[nodiscard]] bool release(std::uint32_t base) override;
     MemoryRegion region(std::uint32_t address) override;
     std::size_t liveBlocks() const { return blocks_.size(); }
 

@@ -28,7 +28,7 @@ class ModuleMemory {
     // Returns the block's address, 0 on failure.
     virtual std::uint32_t allocate(std::uint32_t address, std::uint32_t size) = 0;
     // Frees the block that starts at `base`; false when there is none.
-    virtual bool release(std::uint32_t base) = 0;
+    [[nodiscard]] virtual bool release(std::uint32_t base) = 0;
     // The live block holding `address`, or an empty region. Every access to module
     // memory goes through this, so no read or write leaves a live block.
     virtual MemoryRegion region(std::uint32_t address) = 0;

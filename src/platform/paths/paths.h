@@ -40,6 +40,6 @@ std::string dataDirectory(const std::string& programFolder,
 // Makes the folder and any missing parents (each new one with mode 0700, readable by the
 // user only); for the save paths, never for reading. Returns 0, or the system's error
 // number (ENOTDIR when a part of the path is a file).
-int ensureDirectory(const std::string& path);
+[[nodiscard]] int ensureDirectory(const std::string& path);
 
 } // namespace paths

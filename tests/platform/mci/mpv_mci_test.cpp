@@ -328,7 +328,7 @@ Loudness playThrough(const std::string& song, const QString& output, int left, i
         EXPECT_EQ(recorder.open("MPEGvideo", song, "s"), mci::kOk);
         EXPECT_EQ(recorder.sendString("play s"), mci::kOk);
         std::string end;
-        recorder.sendString("status s length", &end, 50);
+        EXPECT_EQ(recorder.sendString("status s length", &end, 50), mci::kOk);
         EXPECT_TRUE(waitFor([&] {
             std::string reply;
             recorder.sendString("status s position", &reply, 255);

@@ -1,0 +1,44 @@
+#pragma once
+// The builders a window's constructor uses for its controls: each names the control
+// with its form name, places it in its parent and gives it its initial caption. Buttons
+// and sliders raise their events (shell/events.h) by that name.
+
+#include "shell/controls.h"
+#include "shell/qt_text.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <algorithm>
+
+template <class W>
+W* place(W* control, const char* name, int left, int top, int width, int height,
+         const Text& text = {}) {
+    control->setObjectName(toQt(name));
+    control->setGeometry(left, top, width, height);
+    if (!text.empty())
+        setCaption(control, text);
+    return control;
+}
+
+// The forms were laid out for another system's font: a label whose fixed text does
+// not fit in the font it is shown with is made as wide (and as high) as its text, from
+// its own left and top edge.
+template <class L> L* fitToText(L* lab) {
+    const QRect needed = lab->fontMetrics().boundingRect(
+        QRect(0, 0, lab->wordWrap() ? lab->width() : 100000, 100000),
+        int(lab->alignment()) | (lab->wordWrap() ? Qt::TextWordWrap : 0), lab->text());
+    lab->resize(std::max(lab->width(), needed.width()), std::max(lab->height(), needed.height()));
+    return lab;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int l, int t, int w, int h,
+                    const Text& text);
+// Static text that lets mouse presses through to the window.
+QLabel* label(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text);
+TransparentLabel* tlabel(QWidget* parent, const char* name, int l, int t, int w, int h,
+                         const Text& text = {});
+QLineEdit* edit(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text);
+// A horizontal slider over 0..100 at `position`.
+QSlider* slider(QWidget* parent, const char* name, int l, int t, int w, int h, int position);
+QGroupBox* group(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text);
