@@ -70,6 +70,16 @@ void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) 
     label_->update();
 }
 
+double LyricLineLook::advanceTo(int byteCount) const {
+    const Text bytes = caption(label_);
+    return QFontMetricsF(label_->font())
+        .horizontalAdvance(toQt(bytes.substr(0, static_cast<std::size_t>(byteCount))));
+}
+
+double LyricLineLook::sungWordWidth() const {
+    return progress_ ? advanceTo(progress_->wordEnd) - advanceTo(progress_->wordStart) : 0;
+}
+
 bool LyricLineLook::eventFilter(QObject* watched, QEvent* event) {
     if (watched != label_ || event->type() != QEvent::Paint)
         return false;
@@ -95,14 +105,8 @@ void LyricLineLook::paint() {
         return;
     }
     // Where the singing has reached, in pixels from the left of the text.
-    const Text bytes = caption(label_);
-    const auto widthOf = [&](int byteCount) {
-        return metrics.horizontalAdvance(
-            toQt(bytes.substr(0, static_cast<std::size_t>(byteCount))));
-    };
-    const double wordStart = widthOf(progress_->wordStart);
     const double split =
-        drawn.left() + wordStart + progress_->fraction * (widthOf(progress_->wordEnd) - wordStart);
+        drawn.left() + advanceTo(progress_->wordStart) + progress_->fraction * sungWordWidth();
 
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));
