@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QObject>
+#include <QRectF>
+#include <QString>
 
 class QLabel;
 
@@ -42,8 +44,13 @@ class LyricLineLook : public QObject {
     void paint();
     // Pixels from the left of the text to byte `byteCount` of the caption.
     double advanceTo(int byteCount) const;
+    QRectF textArea() const;
+    int textFlags() const;
+    // Pixels from the left of the label to where `progress` has sung.
+    double splitAt(const KaraokeProgress& progress) const;
 
     QLabel* label_;
     QColor unsung_;
     std::optional<KaraokeProgress> progress_;
+    QString progressText_; // the caption progress_ was given for
 };

@@ -9,6 +9,7 @@
 #include "lyrics/lyric_line_look.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -166,6 +167,41 @@ TEST_F(LyricLookTest, KaraokeLineIsUpdatedAsItsFillMoves) {
     EXPECT_EQ(inTheLastWord, fillStep(2000)) << "\"world\" for 2 s";
     EXPECT_EQ(updateLyricDisplayAndTimeNext(13000), 7000) << "all sung: the next line";
     EXPECT_EQ(updateLyricDisplayAndTimeNext(20000), -1) << "the last line, whole";
+}
+
+// The rectangles a label is asked to repaint.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QWidget& widget) { widget.installEventFilter(this); }
+    std::vector<QRect> rects;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(LyricLookTest, AFillMoveRepaintsOnlyTheStripItMovedOver) {
+    publishLyricTimeline(
+        timelineOf({10000, 20000}, {"Hello world", "next"}, {{{0, 0}, {1000, 6}, {3000, 11}}, {}}));
+    QLabel& label = *lyricLabels().current;
+    ASSERT_TRUE(label.isVisible());
+    ASSERT_TRUE(updateLyricDisplay(10000, true));
+    PaintRecorder painted(label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.rects.empty(); }, 5000));
+    painted.rects.clear();
+
+    ASSERT_TRUE(updateLyricDisplay(10100, false)); // a tenth of "Hello "
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.rects.empty(); }, 5000));
+    for (const QRect& rect : painted.rects)
+        EXPECT_LT(rect.width(), label.width() / 4) << "a strip, not the whole line";
+    painted.rects.clear();
+
+    ASSERT_TRUE(updateLyricDisplay(20000, false)); // the next line is drawn whole
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.rects.empty(); }, 5000));
+    EXPECT_EQ(painted.rects.back().width(), label.width());
 }
 
 TEST_F(LyricLookTest, PlainLyricsStandStillWithoutHighlight) {
