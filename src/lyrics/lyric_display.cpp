@@ -121,7 +121,18 @@ bool updateLyricDisplay(int position, bool force) {
 int updateLyricDisplayAndTimeNext(int position) {
     std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
     const int k = drawEntryAt(*timeline, position, false);
-    return k >= 0 && k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
+    if (k < 0)
+        return -1;
+    int wait = k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
+    if (const std::optional<NextWord> word = nextKaraokeWord(*timeline, k, position)) {
+        int step = word->waitMs;
+        const double pixels = LyricLineLook::of(labels.current).sungWordWidth();
+        if (word->sungWordMs > 0 && pixels >= 1)
+            step =
+                std::min(step, std::max(kFillStepMs, static_cast<int>(word->sungWordMs / pixels)));
+        wait = wait < 0 ? step : std::min(wait, step);
+    }
+    return wait;
 }
 
 void showLyricLines(const LyricTimeline& timeline, int k) {

@@ -30,9 +30,12 @@ void clearLyricLabels();
 // nothing to show or no open lyrics window.
 bool updateLyricDisplay(int position, bool force);
 // updateLyricDisplay(position, false) that also gives the milliseconds from `position`
-// until the next entry starts, from the same timeline: -1 when no entry follows or
-// nothing is drawn.
+// until what the lines show next changes, from the same timeline: the next entry
+// starts, or on a karaoke line the next word starts or the fill moves on by a pixel (at
+// most one step every kFillStepMs). -1 when nothing more changes or nothing is drawn.
 int updateLyricDisplayAndTimeNext(int position);
+// The shortest step between two moves of a karaoke line's fill.
+inline constexpr int kFillStepMs = 10;
 // Entry k (0 = before the first entry) in the middle, its neighbours around it, " "
 // where the timeline has no entry; plain lyrics from the top.
 void showLyricLines(const LyricTimeline& timeline, int k);

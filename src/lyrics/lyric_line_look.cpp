@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,8 +67,30 @@ void LyricLineLook::setUnsungColour(const QColor& colour) {
 void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) {
     if (progress == progress_)
         return;
+    // While the same line is sung only the strip the fill moved over changes (with the
+    // pixel of shadow beside each edge); anything else is drawn whole.
+    const bool sameLine = progress && progress_ && label_->text() == progressText_;
+    const std::optional<double> from = sameLine ? std::optional(splitAt(*progress_)) : std::nullopt;
     progress_ = progress;
-    label_->update();
+    progressText_ = label_->text();
+    if (!from) {
+        label_->update();
+        return;
+    }
+    const double to = splitAt(*progress_);
+    const int left = static_cast<int>(std::floor(std::min(*from, to))) - 1;
+    const int right = static_cast<int>(std::ceil(std::max(*from, to))) + 2;
+    label_->update(left, 0, right - left, label_->height());
+}
+
+double LyricLineLook::advanceTo(int byteCount) const {
+    const Text bytes = caption(label_);
+    return QFontMetricsF(label_->font())
+        .horizontalAdvance(toQt(bytes.substr(0, static_cast<std::size_t>(byteCount))));
+}
+
+double LyricLineLook::sungWordWidth() const {
+    return progress_ ? advanceTo(progress_->wordEnd) - advanceTo(progress_->wordStart) : 0;
 }
 
 bool LyricLineLook::eventFilter(QObject* watched, QEvent* event) {
@@ -77,32 +100,37 @@ bool LyricLineLook::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+QRectF LyricLineLook::textArea() const {
+    // Where the label would put the text, leaving room for the shadow at its edges.
+    return QRectF(label_->contentsRect()).adjusted(0, 0, -1, -1);
+}
+
+int LyricLineLook::textFlags() const {
+    return static_cast<int>(label_->alignment()) | Qt::TextSingleLine;
+}
+
+double LyricLineLook::splitAt(const KaraokeProgress& progress) const {
+    const QRectF drawn =
+        QFontMetricsF(label_->font()).boundingRect(textArea(), textFlags(), label_->text());
+    const double wordStart = advanceTo(progress.wordStart);
+    return drawn.left() + wordStart + progress.fraction * (advanceTo(progress.wordEnd) - wordStart);
+}
+
 void LyricLineLook::paint() {
     const QString text = label_->text();
     if (text.isEmpty())
         return;
     QPainter painter(label_);
     painter.setFont(label_->font());
-    const QFontMetricsF metrics(label_->font());
-    // Where the label would put the text, leaving room for the shadow at the label's
-    // edges.
-    const QRectF area = QRectF(label_->contentsRect()).adjusted(0, 0, -1, -1);
-    const int flags = static_cast<int>(label_->alignment()) | Qt::TextSingleLine;
-    const QRectF drawn = metrics.boundingRect(area, flags, text);
+    const QRectF area = textArea();
+    const int flags = textFlags();
     const QColor own = label_->palette().color(QPalette::WindowText);
     if (!progress_) {
         drawShadowed(painter, area, flags, text, own);
         return;
     }
-    // Where the singing has reached, in pixels from the left of the text.
-    const Text bytes = caption(label_);
-    const auto widthOf = [&](int byteCount) {
-        return metrics.horizontalAdvance(
-            toQt(bytes.substr(0, static_cast<std::size_t>(byteCount))));
-    };
-    const double wordStart = widthOf(progress_->wordStart);
-    const double split =
-        drawn.left() + wordStart + progress_->fraction * (widthOf(progress_->wordEnd) - wordStart);
+    // Where the singing has reached, in pixels from the left of the label.
+    const double split = splitAt(*progress_);
 
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));

@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QObject>
+#include <QRectF>
+#include <QString>
 
 class QLabel;
 
@@ -30,6 +32,9 @@ class LyricLineLook : public QObject {
     // How far the line has been sung; nothing for a line drawn whole in its own colour.
     void setProgress(const std::optional<KaraokeProgress>& progress);
     const std::optional<KaraokeProgress>& progress() const { return progress_; }
+    // Width in pixels of the word being sung (0 when there is none): how far its fill
+    // moves while it is sung.
+    double sungWordWidth() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,8 +42,15 @@ class LyricLineLook : public QObject {
   private:
     explicit LyricLineLook(QLabel* label);
     void paint();
+    // Pixels from the left of the text to byte `byteCount` of the caption.
+    double advanceTo(int byteCount) const;
+    QRectF textArea() const;
+    int textFlags() const;
+    // Pixels from the left of the label to where `progress` has sung.
+    double splitAt(const KaraokeProgress& progress) const;
 
     QLabel* label_;
     QColor unsung_;
     std::optional<KaraokeProgress> progress_;
+    QString progressText_; // the caption progress_ was given for
 };

@@ -1,5 +1,6 @@
 #include "lyrics/lyric_search.h"
 
+#include "lyrics/line_follower.h"
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_file.h"
 #include "lyrics/lyrics.h"
@@ -18,8 +19,6 @@ namespace {
 // Touched on the user-interface thread only: it starts searches and applies results.
 unsigned searchGeneration = 0;
 std::atomic<int> searchesRunning{0};
-
-const int kLyricTimerMs = 10;
 
 // Finished searches leave their results here, keyed by generation, and the
 // user-interface thread collects them. The lock hands each result over explicitly
@@ -68,14 +67,14 @@ Text existingLyricPath(const Text& path) {
 }
 
 void showSearchStarted() {
+    // No update may draw the previous song's lines while this song's are looked for.
+    stopFollowingLyrics();
     LyricsForm* window = lyricsForm();
     if (!window)
         return;
     setCaption(window->标签, "正在搜索歌词...");
     window->标签->show();
     window->没有找到->hide();
-    // No tick may draw the previous song's lines while this song's are looked for.
-    window->lyricTimer->setInterval(0);
     clearLyricLabels();
 }
 
@@ -90,17 +89,18 @@ void showSearchResult(LyricSearchResult result) {
         if (window)
             window->没有找到->hide();
         updateLyricDisplay(player::positionMs(), true);
-        if (window) {
-            window->lyricTimer->setInterval(kLyricTimerMs);
+        followLyrics();
+        if (window)
             window->标签->hide();
+    } else {
+        stopFollowingLyrics();
+        if (window) {
+            // The timeline left in place is no longer drawn, nor are lines shown before a
+            // file was linked.
+            clearLyricLabels();
+            window->标签->hide();
+            window->没有找到->show();
         }
-    } else if (window) {
-        // The timeline left in place is no longer drawn, nor are lines shown before a
-        // file was linked.
-        clearLyricLabels();
-        window->标签->hide();
-        window->没有找到->show();
-        window->lyricTimer->setInterval(0);
     }
 }
 

@@ -18,7 +18,7 @@ class LyricsForm : public Form {
     // 透明标签[1] .. 透明标签[11]: the lyric lines, top to bottom ([0] is unused).
     std::array<TransparentLabel*, 12> 透明标签{};
     TransparentLabel *没有找到, *标签;
-    FormTimer* lyricTimer; // form name 时钟1: the 10 ms tick that draws the lyric lines
+    FormTimer* lyricTimer; // form name 时钟1: fires when the lyric lines next change
     CommonDialog 通用对话框1;
 };
 

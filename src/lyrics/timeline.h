@@ -46,6 +46,16 @@ struct KaraokeProgress {
 // is sung at once when it starts.
 std::optional<KaraokeProgress> karaokeProgress(const LyricTimeline& timeline, int k, int position);
 
+// When karaoke entry `k` next changes after `position` (at or after the entry's time):
+// the next word starts in `waitMs` milliseconds, and the word being sung until then
+// lasts `sungWordMs` (0 before the first word). Nothing when the entry has no word
+// times or its last word has begun.
+struct NextWord {
+    int waitMs;
+    int sungWordMs;
+};
+std::optional<NextWord> nextKaraokeWord(const LyricTimeline& timeline, int k, int position);
+
 // The current timeline; never null (empty before the first lyric file).
 std::shared_ptr<const LyricTimeline> lyricTimeline();
 void publishLyricTimeline(LyricTimeline timeline);

@@ -7,6 +7,8 @@ namespace player {
 
 namespace {
 
+PlayState announcedState = PlayState::Stopped;
+
 std::vector<PlayerListener*>& listeners() {
     static std::vector<PlayerListener*> subscribed;
     return subscribed;
@@ -35,11 +37,21 @@ void announceSongStarted(int index, const Text& path) {
     tellAll([&](PlayerListener& listener) { listener.songStarted(index, path); });
 }
 
+PlayState playState() {
+    return announcedState;
+}
+
 void announceState(PlayState state) {
+    announcedState = state;
     tellAll([&](PlayerListener& listener) { listener.stateChanged(state); });
 }
 
+void resetPlayState() {
+    announcedState = PlayState::Stopped;
+}
+
 void announceSongEnded() {
+    announcedState = PlayState::Stopped;
     tellAll([](PlayerListener& listener) { listener.songEnded(); });
 }
 

@@ -8,5 +8,7 @@ namespace player {
 void announceSongStarted(int index, const Text& path);
 void announceState(PlayState state);
 void announceSongEnded();
+// Back to Stopped without telling anyone (start-up, clean-up).
+void resetPlayState();
 
 } // namespace player

@@ -39,7 +39,9 @@ std::optional<SongRef> currentSong();
 // end until the next song starts.
 int currentIndex();
 
-int positionMs();    // of the open song, -1 when the engine cannot say
+int positionMs(); // of the open song, -1 when the engine cannot say
+// As last announced: Stopped before the first song, after a stop and after a song's end.
+PlayState playState();
 int lengthSeconds(); // of the song started last, 0 before the first
 
 // The 播放 and 暂停 actions: play from where the song stands; stop and rewind.

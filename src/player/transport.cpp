@@ -104,6 +104,7 @@ void resetState() {
     playlist().setCurrent(0);
     songLength = 0;
     programMovesSeekBar = false;
+    resetPlayState();
 }
 
 } // namespace player

@@ -254,6 +254,30 @@ TEST(KaraokeProgress, WordsFillAsTheyFallDue) {
     EXPECT_EQ(karaokeProgress(late, 1, 1200), KaraokeProgress{}) << "first word not yet due";
     EXPECT_EQ(karaokeProgress(late, 1, 1900), (KaraokeProgress{1, 2, 1.0}))
         << "a last word without an end time is sung at once";
+
+    struct Next {
+        int position;
+        std::optional<NextWord> next;
+    } nexts[] = {
+        {10000, NextWord{500, 500}}, // "Hel" is sung, "lo " follows in 500 ms
+        {10499, NextWord{1, 500}},
+        {11750, NextWord{250, 1000}}, // the end mark counts as a word's start
+        {12000, std::nullopt},        // nothing starts after the end mark
+    };
+    for (const Next& n : nexts) {
+        SCOPED_TRACE(n.position);
+        const std::optional<NextWord> next = nextKaraokeWord(timeline, 1, n.position);
+        ASSERT_EQ(next.has_value(), n.next.has_value());
+        if (next) {
+            EXPECT_EQ(next->waitMs, n.next->waitMs);
+            EXPECT_EQ(next->sungWordMs, n.next->sungWordMs);
+        }
+    }
+    EXPECT_FALSE(nextKaraokeWord(timeline, 2, 20000)) << "no word times";
+    const std::optional<NextWord> first = nextKaraokeWord(late, 1, 1200);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->waitMs, 300) << "before the first word";
+    EXPECT_EQ(first->sungWordMs, 0);
 }
 
 // The tag reading and the sort as the player first wrote them: text operations, and the

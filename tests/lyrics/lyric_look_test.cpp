@@ -9,6 +9,7 @@
 #include "lyrics/lyric_line_look.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -147,6 +148,62 @@ TEST_F(LyricLookTest, KaraokeLineFillsAsItIsSung) {
     EXPECT_GE(columnsOf(lineImage(6), greenish).first, 0);
 }
 
+// While a word is sung the next update comes when its fill moves by a pixel, never
+// sooner than the fill step; after the last word, when the next line is due.
+TEST_F(LyricLookTest, KaraokeLineIsUpdatedAsItsFillMoves) {
+    publishLyricTimeline(
+        timelineOf({10000, 20000}, {"Hello world", "next"}, {{{0, 0}, {1000, 6}, {3000, 11}}, {}}));
+    LyricLineLook& look = LyricLineLook::of(lyricLabels().current);
+    const auto fillStep = [&](int wordMs) {
+        const double pixels = look.sungWordWidth();
+        EXPECT_GE(pixels, 1);
+        return std::max(kFillStepMs, static_cast<int>(wordMs / pixels));
+    };
+    const int atStart = updateLyricDisplayAndTimeNext(10000);
+    EXPECT_EQ(atStart, std::min(1000, fillStep(1000))) << "\"Hello \" for 1 s";
+    const int nearTheNextWord = updateLyricDisplayAndTimeNext(10995);
+    EXPECT_EQ(nearTheNextWord, std::min(5, fillStep(1000)));
+    const int inTheLastWord = updateLyricDisplayAndTimeNext(12000);
+    EXPECT_EQ(inTheLastWord, fillStep(2000)) << "\"world\" for 2 s";
+    EXPECT_EQ(updateLyricDisplayAndTimeNext(13000), 7000) << "all sung: the next line";
+    EXPECT_EQ(updateLyricDisplayAndTimeNext(20000), -1) << "the last line, whole";
+}
+
+// The rectangles a label is asked to repaint.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QWidget& widget) { widget.installEventFilter(this); }
+    std::vector<QRect> rects;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(LyricLookTest, AFillMoveRepaintsOnlyTheStripItMovedOver) {
+    publishLyricTimeline(
+        timelineOf({10000, 20000}, {"Hello world", "next"}, {{{0, 0}, {1000, 6}, {3000, 11}}, {}}));
+    QLabel& label = *lyricLabels().current;
+    ASSERT_TRUE(label.isVisible());
+    ASSERT_TRUE(updateLyricDisplay(10000, true));
+    PaintRecorder painted(label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.rects.empty(); }, 5000));
+    painted.rects.clear();
+
+    ASSERT_TRUE(updateLyricDisplay(10100, false)); // a tenth of "Hello "
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.rects.empty(); }, 5000));
+    for (const QRect& rect : painted.rects)
+        EXPECT_LT(rect.width(), label.width() / 4) << "a strip, not the whole line";
+    painted.rects.clear();
+
+    ASSERT_TRUE(updateLyricDisplay(20000, false)); // the next line is drawn whole
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.rects.empty(); }, 5000));
+    EXPECT_EQ(painted.rects.back().width(), label.width());
+}
+
 TEST_F(LyricLookTest, PlainLyricsStandStillWithoutHighlight) {
     Text plain;
     for (int i = 1; i <= 13; ++i)
@@ -183,14 +240,14 @@ TEST_F(LyricLookTest, FileThatYieldsNothingShowsNotFound) {
         player::playlist().setCurrent(1);
         startLyricSearch();
         ASSERT_TRUE(waitForSearches());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.lyricTimer->interval() == 10; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return followingLyrics(); }, 10000));
         ASSERT_EQ(line(7), "第一首的歌词");
 
         player::playlist().setCurrent(song);
         startLyricSearch();
         EXPECT_TRUE(waitForSearches());
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.没有找到->isVisibleTo(&window); }, 10000));
-        QTest::qWait(30); // three ticks of a timer that would still run
+        EXPECT_FALSE(followingLyrics());
         EXPECT_EQ(window.lyricTimer->interval(), 0);
         EXPECT_FALSE(window.标签->isVisibleTo(&window));
         for (int i = 1; i <= 11; ++i)

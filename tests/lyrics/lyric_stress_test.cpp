@@ -62,7 +62,6 @@ TEST_F(LyricsWindowTest, RapidSongSwitchesEndOnTheLastSong) {
     });
 
     LyricsForm& window = *lyricsForm();
-    window.lyricTimer->setInterval(10);
     for (int i = 0; i < kSwitches; ++i) {
         player::playlist().setCurrent(1 + i % kSongs);
         startLyricSearch();
@@ -82,7 +81,7 @@ TEST_F(LyricsWindowTest, RapidSongSwitchesEndOnTheLastSong) {
     EXPECT_EQ(caption(window.标签), "正在搜索歌词...");
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
-    EXPECT_EQ(window.lyricTimer->interval(), 10);
+    EXPECT_TRUE(followingLyrics());
     // The player has no song open: the display stands before the first line.
     EXPECT_EQ(line(6), " ");
     for (int j = 1; j <= 5; ++j)

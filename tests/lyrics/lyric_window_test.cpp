@@ -2,6 +2,7 @@
 
 #include "lyrics/lyric_display.h"
 #include "platform/mci/recording_mci.h"
+#include "player/announce.h"
 #include "player/media_player.h"
 #include "support/scripted_dialogs.h"
 
@@ -45,7 +46,7 @@ TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
         EXPECT_EQ(window.透明标签[i]->textColour(), i == 6 ? 0x00FF00 : 0x0000FF);
         EXPECT_EQ(window.透明标签[i]->textColourSwitch(), 1);
     }
-    EXPECT_EQ(window.lyricTimer->interval(), 0) << "no song: no search";
+    EXPECT_FALSE(followingLyrics()) << "no song: no search";
 
     applyLyricColours(0x123456, 0x654321);
     EXPECT_EQ(window.透明标签[1]->textColour(), 0x123456);
@@ -55,9 +56,11 @@ TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
 
 TEST_F(LyricsWindowTest, TheSongsEndStopsTheLyricTimer) {
     LyricsForm& window = *lyricsForm();
+    followLyrics();
     window.lyricTimer->setInterval(10);
     lyricsPlayerListener().songEnded();
-    EXPECT_EQ(window.lyricTimer->interval(), 0);
+    EXPECT_FALSE(followingLyrics());
+    EXPECT_FALSE(followingLyrics());
 }
 
 TEST_F(LyricsWindowTest, DisplayAroundThePosition) {
@@ -120,37 +123,62 @@ TEST_F(LyricsWindowTest, TimerTickFollowsThePlayer) {
     EXPECT_EQ(line(6), "negative");
 }
 
-TEST_F(LyricsWindowTest, NextLineIsShownWhenDueNotAtTheFollowingTick) {
+// The lyric timer is set to the moment the lines next change while the song plays, and
+// is off while it stands: the engine's position answers are scripted.
+TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
     RecordingMci mci;
     mediaPlayer().setMci(mci);
     const std::string query = "status " + mediaPlayer().alias() + " position";
-    const auto positionQueries = [&] {
-        return std::count(mci.commands.begin(), mci.commands.end(), query);
-    };
-    publishLyricTimeline(timelineOf({1000, 2000}, {"one", "two"}));
-    // A long tick, so that only the extra update can show the line within the wait.
-    lyricsForm()->lyricTimer->setInterval(60000);
-
-    mci.answers[query] = {0, "1995"};
-    tick();
-    EXPECT_EQ(line(6), "one");
-    mci.answers[query] = {0, "2000"};
-    EXPECT_TRUE(QTest::qWaitFor([] { return line(6) == "two"; }, 1000));
-
-    // A song standing still (paused) just before a line waits for the regular tick.
+    FormTimer& timer = *lyricsForm()->lyricTimer;
+    player::subscribe(lyricsPlayerListener());
     publishLyricTimeline(timelineOf({1000, 2000, 3000}, {"one", "two", "three"}));
-    mci.answers[query] = {0, "2995"};
-    mci.clear();
-    tick();
-    // The song moved since the last look: one extra update, which finds it standing.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return positionQueries() == 2; }, 1000));
-    mci.clear();
-    tick();
-    QTest::qWait(50); // ten times the 5 ms an extra update would wait
-    EXPECT_EQ(positionQueries(), 1);
-    EXPECT_EQ(line(6), "two");
+    const auto at = [&](const char* position) {
+        mci.answers[query] = {0, position};
+        timer.setInterval(0);
+        tick();
+    };
 
-    lyricsForm()->lyricTimer->setInterval(0);
+    at("1500");
+    EXPECT_EQ(timer.interval(), 0) << "not following: the tick draws, nothing more";
+    EXPECT_EQ(line(6), "one");
+    followLyrics();
+    EXPECT_EQ(timer.interval(), 0) << "the song stands";
+
+    player::announceState(player::PlayState::Playing);
+    EXPECT_EQ(timer.interval(), 500) << "the play announcement updates at once";
+    struct Case {
+        const char* position;
+        const char* shown;
+        int wait; // the timer's interval afterwards
+    } cases[] = {
+        {"1995", "one", 5},    // due in 5 ms
+        {"1999", "one", 1},    // a millisecond short
+        {"2000", "two", 1000}, // the next line
+        {"3000", "three", 0},  // the last line: nothing more changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        at(c.position);
+        EXPECT_EQ(line(6), c.shown);
+        EXPECT_EQ(timer.interval(), c.wait);
+    }
+    mci.answers[query] = {263, ""}; // the engine cannot say where the song is
+    tick();
+    EXPECT_EQ(timer.interval(), 100) << "asked again";
+
+    // A real wait: the timer fires when the line is due and draws it.
+    at("1990");
+    mci.answers[query] = {0, "2000"};
+    EXPECT_TRUE(QTest::qWaitFor([] { return line(6) == "two"; }, 5000));
+
+    mci.answers[query] = {0, "0"};
+    player::announceState(player::PlayState::Stopped);
+    EXPECT_EQ(line(6), " ") << "a stop rewinds the lines with the song";
+    EXPECT_EQ(timer.interval(), 0) << "no wake-up while the song stands";
+    EXPECT_TRUE(followingLyrics());
+
+    player::unsubscribe(lyricsPlayerListener());
+    player::resetState();
     mediaPlayer().setMci(realMci());
 }
 
@@ -228,13 +256,13 @@ TEST_F(LyricsWindowTest, SearchFoundAndNotFound) {
     EXPECT_EQ(line(7), "第一行") << "position -1: before the first line";
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
-    EXPECT_EQ(window.lyricTimer->interval(), 10);
+    EXPECT_TRUE(followingLyrics());
 
     player::playlist().setCurrent(2);
     searchLyrics();
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window));
-    EXPECT_EQ(window.lyricTimer->interval(), 0);
+    EXPECT_FALSE(followingLyrics());
     EXPECT_EQ(line(7), "") << "cleared when the search started";
     EXPECT_EQ(lyricTimeline()->lines.count(), 2) << "the old timeline stays, undrawn";
 }
@@ -247,7 +275,7 @@ TEST_F(LyricsWindowTest, ThreadedSearchShowsSearchingThenLyrics) {
     startLyricSearch();
     EXPECT_EQ(caption(window.标签), "正在搜索歌词...");
     EXPECT_TRUE(waitForSearches());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lyricTimer->interval() == 10; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return followingLyrics(); }, 10000));
     EXPECT_FALSE(window.标签->isVisibleTo(&window));
     EXPECT_EQ(line(7), "歌词");
 }
@@ -287,14 +315,14 @@ TEST_F(LyricsWindowTest, LinkingALyricFile) {
     EXPECT_EQ(player::playlist().lyricLink(2), pathOf("linked.lrc")) << "linked to the last song";
     EXPECT_EQ(player::playlist().lyricLink(1), " ");
     EXPECT_FALSE(window.没有找到->isVisibleTo(&window));
-    EXPECT_EQ(window.lyricTimer->interval(), 10);
+    EXPECT_TRUE(followingLyrics());
     EXPECT_EQ(line(7), "关联的歌词");
 
     write("empty.lrc", "");
     dialogs.double_.fileAnswers.push_back(pathOf("empty.lrc"));
     window.关联按钮->click();
     EXPECT_TRUE(window.没有找到->isVisibleTo(&window)) << "a linked file without lyrics";
-    EXPECT_EQ(window.lyricTimer->interval(), 0);
+    EXPECT_FALSE(followingLyrics());
     EXPECT_EQ(line(7), "");
 
     player::playlist().setCurrent(3); // no such entry: the choice is ignored

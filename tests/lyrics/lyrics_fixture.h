@@ -2,6 +2,7 @@
 // The main and lyrics windows with the lyrics handlers bound, a temporary folder for
 // songs and lyric files, and waits that run the event loop until a condition holds.
 
+#include "lyrics/line_follower.h"
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_search.h"
 #include "lyrics/lyrics.h"

@@ -159,7 +159,8 @@ TEST_F(MpvMciTest, StopHoldsAndSeekToStartRewinds) {
     EXPECT_EQ(position(), 0);
     const auto played = Clock::now();
     ASSERT_EQ(send("play s"), mci::kOk);
-    EXPECT_LE(position(), msSince(played)) << "play after a rewind starts from the beginning";
+    const long long rewound = position(); // read before the time it is held against
+    EXPECT_LE(rewound, msSince(played)) << "play after a rewind starts from the beginning";
     EXPECT_TRUE(waitFor([&] { return position() >= 200; }));
 }
 
@@ -183,7 +184,8 @@ TEST_F(MpvMciTest, TheEndOfTheFileStandsUntilPlayedFromAPosition) {
     EXPECT_EQ(position(), end) << "playing on from the end ends at once";
     const auto played = Clock::now();
     ASSERT_EQ(send("play s from 0"), mci::kOk);
-    EXPECT_LE(position(), msSince(played));
+    const long long restarted = position(); // read before the time it is held against
+    EXPECT_LE(restarted, msSince(played));
     EXPECT_TRUE(waitFor([&] { return position() == end; }));
     ASSERT_EQ(send("stop s"), mci::kOk);
     ASSERT_EQ(send("seek s to start"), mci::kOk);

@@ -1,0 +1,54 @@
+#include "lyrics/line_follower.h"
+
+#include "lyrics/lyric_display.h"
+#include "lyrics/lyrics_window.h"
+#include "player/player.h"
+
+#include <algorithm>
+
+namespace {
+
+bool following = false;
+
+// The position runs with the clock, but at the moment a line falls due it can read a
+// millisecond short of it: the update after that one comes no sooner than this.
+constexpr int kShortestWaitMs = 1;
+// While the engine cannot tell the position, it is asked again this often.
+constexpr int kUnknownPositionWaitMs = 100;
+
+void setLyricTimer(int ms) {
+    if (LyricsForm* window = lyricsForm())
+        window->lyricTimer->setInterval(ms);
+}
+
+} // namespace
+
+void followLyrics() {
+    following = true;
+    updateFollowedLyrics();
+}
+
+void stopFollowingLyrics() {
+    following = false;
+    setLyricTimer(0);
+}
+
+bool followingLyrics() {
+    return following;
+}
+
+void updateFollowedLyrics() {
+    const int position = player::positionMs();
+    const int due = updateLyricDisplayAndTimeNext(position);
+    if (!following || player::playState() != player::PlayState::Playing)
+        setLyricTimer(0);
+    else if (position < 0)
+        setLyricTimer(kUnknownPositionWaitMs);
+    else
+        setLyricTimer(due < 0 ? 0 : std::max(due, kShortestWaitMs));
+}
+
+void lyricsPlayStateChanged() {
+    if (following)
+        updateFollowedLyrics();
+}
