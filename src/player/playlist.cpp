@@ -99,8 +99,11 @@ void saveList() {
         saveFinished(error);
         return;
     }
-    listWriter().write(listFilePath(),
-                       formatListFile(player::playlist().paths(), player::playlist().links()));
+    // The worker formats the list from a snapshot: a change made meanwhile goes into the
+    // next save, never into this one.
+    listWriter().write(listFilePath(), [songs = player::playlist().snapshot()] {
+        return formatListFile(*songs.paths, *songs.links);
+    });
 }
 
 void waitForListSaved() {

@@ -8,10 +8,11 @@
 
 // Appends a song; without keepLink the song gets no linked lyric file.
 void addSong(const Text& path, const Text& link, bool keepLink);
-// Writes the whole playlist to the list file, replacing it atomically, on a worker
-// thread (returns at once). A failed save is told once, with its reason; the old file
-// stays whole. After a load that did not read the list file, that file is first
-// renamed to a backup (Tovrik播放列表.bak, or a numbered one), never overwritten.
+// Writes the whole playlist as it stands now to the list file, replacing it atomically;
+// the list is formatted and written on a worker thread (returns at once). A failed save is told
+// once, with its reason; the old file stays whole. After a load that did not read the list file,
+// that file is first renamed to a backup (Tovrik播放列表.bak, or a numbered one), never
+// overwritten.
 void saveList();
 // Returns once the saves handed over are on disk (or have failed and been told).
 void waitForListSaved();
