@@ -59,6 +59,30 @@ Text refusal(ReadError read, int code, ListFileResult parsed) {
     return {};
 }
 
+// The songs of `paths` that the list file can hold. The others are left out and named
+// in one message, their line breaks shown as \r and \n.
+Array<Text> storableSongs(const Array<Text>& paths) {
+    constexpr int kNamed = 5;
+    Array<Text> kept;
+    Text named;
+    int refused = 0;
+    for (const Text& path : paths) {
+        if (fitsListFile(path)) {
+            kept.add(path);
+            continue;
+        }
+        if (++refused <= kNamed)
+            named += "\r\n" + ReplaceText(ReplaceText(path, "\r", "\\r"), "\n", "\\n");
+    }
+    if (refused > 0) {
+        if (refused > kNamed)
+            named += "\r\n……（共 " + ToText(refused) + " 首）";
+        ShowMessage("歌曲的文件名里有换行符，播放列表无法保存它，没有添加：" + named,
+                    MB_OK | MB_EXCLAMATION, "错误！");
+    }
+    return kept;
+}
+
 } // namespace
 
 namespace player {
@@ -144,16 +168,20 @@ void addDroppedFile(const Text& text) {
     // Several files dropped together arrive as one text ending in CR LF: none is taken.
     if (!isDroppedSong(text))
         return;
-    addSong(AbsolutePath(text), {}, false);
+    const Text path = AbsolutePath(text);
+    if (storableSongs({path}).empty())
+        return;
+    addSong(path, {}, false);
     saveList();
     playSong(player::playlist().count());
 }
 
 void addFiles() {
-    const Array<Text> chosen =
-        OpenFilesDialog("MP3文件（*.mp3）|*.mp3", "打开MP3文件", &mainForm());
-    for (const Text& path : chosen)
-        addSong(AbsolutePath(path), {}, false);
+    Array<Text> chosen;
+    for (const Text& path : OpenFilesDialog("MP3文件（*.mp3）|*.mp3", "打开MP3文件", &mainForm()))
+        chosen.add(AbsolutePath(path));
+    for (const Text& path : storableSongs(chosen))
+        addSong(path, {}, false);
     saveList();
     selectLastRow();
 }
@@ -166,8 +194,11 @@ void addFolder() {
     if (TextRight(folder, 1) != "/")
         folder += "/";
     const Array<Text> names = ListFiles(folder, "*.mp3");
+    Array<Text> found;
     for (const Text& name : names)
-        addSong(folder + name, Text(kNoLyricLink), true);
+        found.add(folder + name);
+    for (const Text& path : storableSongs(found))
+        addSong(path, Text(kNoLyricLink), true);
     if (names.empty()) {
         ShowMessage("没有找到MP3文件！");
         return;

@@ -108,6 +108,58 @@ TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
     EXPECT_TRUE(messages().empty());
 }
 
+// A line break in a song's path would end its line in the list file: such songs are
+// left out when added, whichever way, and named in a message; the others are added.
+TEST_F(PlaylistTest, SongsWithLineBreaksInTheirPathsAreRefusedWhenAdded) {
+    QDir(toQt(folder_)).mkpath(toQt("歌"));
+    const Text good = songFile("歌/好.mp3");
+    const Array<Text> bad = {songFile("歌/坏\n行.mp3"), songFile("歌/坏\r.mp3")};
+    struct Case {
+        const char* route;
+        std::function<void()> add;
+        std::size_t messages; // one for each action that met such a song
+    };
+    const Case cases[] = {
+        {"files dialog",
+         [&] {
+             dialogs_.double_.filesAnswers.push_back({bad[1], good, bad[2]});
+             select("添加文件");
+         },
+         1},
+        {"folder",
+         [&] {
+             dialogs_.double_.folderAnswers.push_back(folder_ + "歌");
+             select("添加文件夹");
+         },
+         1},
+        {"drop or command line",
+         [&] {
+             for (const Text& path : {bad[1], good, bad[2]})
+                 addDroppedFile(path);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        player::playlist().clear();
+        ListClear(form().列表框1);
+        messages().clear();
+        c.add();
+        EXPECT_EQ(player::playlist().paths(), Array<Text>{good});
+        EXPECT_EQ(rows(), Array<Text>{"好.mp3"});
+        ASSERT_EQ(messages().size(), c.messages);
+        Text told;
+        for (const ScriptedDialogs::Message& message : messages()) {
+            EXPECT_TRUE(message.content.starts_with("歌曲的文件名里有换行符")) << message.content;
+            EXPECT_EQ(message.title, "错误！");
+            told += message.content;
+        }
+        EXPECT_NE(FindText(told, "坏\\n行.mp3"), -1) << told;
+        EXPECT_NE(FindText(told, "坏\\r.mp3"), -1) << told;
+        EXPECT_EQ(listFileText(), kHeader + "\r\n" + good + "*歌词: ");
+    }
+}
+
 TEST_F(PlaylistTest, AddFolderWithoutMp3FilesOnlyTellsSo) {
     songFile("notes.txt");
     dialogs_.double_.folderAnswers.push_back(folder_);
