@@ -58,6 +58,11 @@ void forEachLine(std::string_view text, std::string_view lineBreak, Visit visit)
 
 } // namespace
 
+bool fitsListFile(std::string_view path) {
+    // CR and LF are never the second byte of a GBK character.
+    return path.find_first_of("\r\n") == std::string_view::npos;
+}
+
 Bytes formatListFile(const Array<Text>& paths, const Array<Text>& links) {
     std::size_t size = std::string_view(kListFileHeader).size();
     for (int i = 1; i <= paths.count(); ++i)

@@ -23,6 +23,10 @@ extern const char* const kListFileHeader;
 // separator. A longer line is no list line.
 constexpr std::size_t kMaxListLine = 2 * 4096 + 256;
 
+// Whether the list file can hold a song at `path`: a line break (CR or LF) in it would
+// end its line early.
+bool fitsListFile(std::string_view path);
+
 Bytes formatListFile(const Array<Text>& paths, const Array<Text>& links);
 
 enum class ListFileResult { Read, NoContent, WrongHeader, LineTooLong };

@@ -60,6 +60,30 @@ Text refusal(ReadError read, int code, ListFileResult parsed) {
     return {};
 }
 
+// The songs of `paths` that the list file can hold. The others are left out and named
+// in one message, their line breaks shown as \r and \n.
+Array<Text> storableSongs(const Array<Text>& paths) {
+    constexpr int kNamed = 5;
+    Array<Text> kept;
+    Text named;
+    int refused = 0;
+    for (const Text& path : paths) {
+        if (fitsListFile(path)) {
+            kept.add(path);
+            continue;
+        }
+        if (++refused <= kNamed)
+            named += "\r\n" + ReplaceText(ReplaceText(path, "\r", "\\r"), "\n", "\\n");
+    }
+    if (refused > 0) {
+        if (refused > kNamed)
+            named += "\r\n……（共 " + ToText(refused) + " 首）";
+        ShowMessage("歌曲的文件名里有换行符，播放列表无法保存它，没有添加：" + named,
+                    MB_OK | MB_EXCLAMATION, "错误！");
+    }
+    return kept;
+}
+
 } // namespace
 
 namespace player {
@@ -109,8 +133,11 @@ void saveList() {
         saveFinished(error);
         return;
     }
-    listWriter().write(listFilePath(),
-                       formatListFile(player::playlist().paths(), player::playlist().links()));
+    // The worker formats the list from a snapshot: a change made meanwhile goes into the
+    // next save, never into this one.
+    listWriter().write(listFilePath(), [songs = player::playlist().snapshot()] {
+        return formatListFile(*songs.paths, *songs.links);
+    });
 }
 
 void waitForListSaved() {
@@ -151,16 +178,19 @@ void addDroppedFile(const Text& text) {
     // Several files dropped together arrive as one text ending in CR LF: none is taken.
     if (!isDroppedSong(text))
         return;
-    addSong(AbsolutePath(text), {}, false);
+    const Text path = AbsolutePath(text);
+    if (storableSongs({path}).empty())
+        return;
+    addSong(path, {}, false);
     saveList();
     playSong(player::playlist().count());
 }
 
 void addFiles() {
-    Array<Text> chosen = OpenFilesDialog("MP3文件（*.mp3）|*.mp3", "打开MP3文件", &mainForm());
-    for (Text& path : chosen)
-        path = AbsolutePath(path);
-    appendSongs(chosen);
+    Array<Text> chosen;
+    for (const Text& path : OpenFilesDialog("MP3文件（*.mp3）|*.mp3", "打开MP3文件", &mainForm()))
+        chosen.add(AbsolutePath(path));
+    appendSongs(storableSongs(chosen));
     saveList();
     selectLastRow();
 }
@@ -176,7 +206,7 @@ void addFolderSongs(const Text& folder, const Array<Text>& names) {
     Array<Text> paths;
     for (const Text& name : names)
         paths.add(folder + name);
-    appendSongs(paths);
+    appendSongs(storableSongs(paths));
     saveList();
     selectLastRow();
 }

@@ -10,10 +10,11 @@
 void addSong(const Text& path, const Text& link, bool keepLink);
 // Appends songs without linked lyric files, in the order given.
 void appendSongs(const Array<Text>& paths);
-// Writes the whole playlist to the list file, replacing it atomically, on a worker
-// thread (returns at once). A failed save is told once, with its reason; the old file
-// stays whole. After a load that did not read the list file, that file is first
-// renamed to a backup (Tovrik播放列表.bak, or a numbered one), never overwritten.
+// Writes the whole playlist as it stands now to the list file, replacing it atomically;
+// the list is formatted and written on a worker thread (returns at once). A failed save is told
+// once, with its reason; the old file stays whole. After a load that did not read the list file,
+// that file is first renamed to a backup (Tovrik播放列表.bak, or a numbered one), never
+// overwritten.
 void saveList();
 // Returns once the saves handed over are on disk (or have failed and been told).
 void waitForListSaved();

@@ -16,9 +16,11 @@ BackgroundWriter::~BackgroundWriter() {
         worker_.join();
 }
 
-void BackgroundWriter::write(const Text& path, Bytes content) {
+void BackgroundWriter::write(const Text& path, std::function<Bytes()> content) {
     {
         std::lock_guard lock(mutex_);
+        if (pending_)
+            replaced_.push_back(std::move(content_));
         path_ = path;
         content_ = std::move(content);
         pending_ = true;
@@ -43,16 +45,23 @@ void BackgroundWriter::run() {
         if (!pending_)
             return;
         const Text path = std::move(path_);
-        const Bytes content = std::move(content_);
+        std::function<Bytes()> content = std::move(content_);
+        std::vector<std::function<Bytes()>> replaced = std::move(replaced_);
+        replaced_.clear();
         pending_ = false;
         busy_ = true;
         lock.unlock();
-        const int error = ReplaceFile(path, {content});
+        replaced.clear();
+        const int error = ReplaceFile(path, {content()});
+        content = nullptr;
         lock.lock();
         busy_ = false;
         results_.push_back(error);
         changed_.notify_all();
-        postToUi([this] { report(); });
+        postToUi([this, alive = std::weak_ptr(alive_)] {
+            if (alive.lock())
+                report();
+        });
     }
 }
 

@@ -1,13 +1,18 @@
 // Adding, dropping, deleting, saving and loading songs through the main window.
 
 #include "player/list_file.h"
+#include "player/playlist_model.h"
 #include "player_fixture.h"
+#include "shell/background_writer.h"
 #include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +114,58 @@ TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
     EXPECT_EQ(listFileText(), kHeader + "\r\n" + player::playlist().path(1) + "*歌词: \r\n" +
                                   player::playlist().path(2) + "*歌词: ");
     EXPECT_TRUE(messages().empty());
+}
+
+// A line break in a song's path would end its line in the list file: such songs are
+// left out when added, whichever way, and named in a message; the others are added.
+TEST_F(PlaylistTest, SongsWithLineBreaksInTheirPathsAreRefusedWhenAdded) {
+    QDir(toQt(folder_)).mkpath(toQt("歌"));
+    const Text good = songFile("歌/好.mp3");
+    const Array<Text> bad = {songFile("歌/坏\n行.mp3"), songFile("歌/坏\r.mp3")};
+    struct Case {
+        const char* route;
+        std::function<void()> add;
+        std::size_t messages; // one for each action that met such a song
+    };
+    const Case cases[] = {
+        {"files dialog",
+         [&] {
+             dialogs_.double_.filesAnswers.push_back({bad[1], good, bad[2]});
+             select("添加文件");
+         },
+         1},
+        {"folder",
+         [&] {
+             dialogs_.double_.folderAnswers.push_back(folder_ + "歌");
+             select("添加文件夹");
+         },
+         1},
+        {"drop or command line",
+         [&] {
+             for (const Text& path : {bad[1], good, bad[2]})
+                 addDroppedFile(path);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        player::playlist().clear();
+        ListClear(form().列表框1);
+        messages().clear();
+        c.add();
+        EXPECT_EQ(player::playlist().paths(), Array<Text>{good});
+        EXPECT_EQ(rows(), Array<Text>{"好.mp3"});
+        ASSERT_EQ(messages().size(), c.messages);
+        Text told;
+        for (const ScriptedDialogs::Message& message : messages()) {
+            EXPECT_TRUE(message.content.starts_with("歌曲的文件名里有换行符")) << message.content;
+            EXPECT_EQ(message.title, "错误！");
+            told += message.content;
+        }
+        EXPECT_NE(FindText(told, "坏\\n行.mp3"), -1) << told;
+        EXPECT_NE(FindText(told, "坏\\r.mp3"), -1) << told;
+        EXPECT_EQ(listFileText(), kHeader + "\r\n" + good + "*歌词: ");
+    }
 }
 
 TEST_F(PlaylistTest, AddFolderWithoutMp3FilesOnlyTellsSo) {
@@ -458,6 +515,83 @@ TEST_F(PlaylistTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     EXPECT_EQ(listFileText(),
               ToText(formatListFile(player::playlist().paths(), player::playlist().links())));
     EXPECT_EQ(messages().size(), 1u);
+}
+
+// A save formats the playlist on the writer's thread from a snapshot taken when it was
+// handed over. Here the writer is held inside the formatting while the playlist changes:
+// that save still writes the songs as they were, and the next save writes the change.
+TEST_F(PlaylistTest, AChangeWhileASaveIsMadeGoesIntoTheNextSave) {
+    struct Case {
+        const char* name;
+        std::function<void(player::Playlist&)> change;
+    };
+    const Case cases[] = {
+        {"add", [](player::Playlist& songs) { songs.add("/m/四.mp3", "/m/四.lrc"); }},
+        {"remove", [](player::Playlist& songs) { songs.remove(1); }},
+        {"link", [](player::Playlist& songs) { songs.setLyricLink(2, "/m/新.lrc"); }},
+        {"replace", [](player::Playlist& songs) { songs.replace({"/n/x.mp3"}, {" "}); }},
+        {"clear", [](player::Playlist& songs) { songs.clear(); }},
+    };
+    const Text file = folder_ + "list";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player::Playlist songs;
+        songs.add("/m/一.mp3", " ");
+        songs.add("/m/二.mp3", "/m/二.lrc");
+        songs.add("/m/三.mp3", " ");
+        const Bytes before = formatListFile(songs.paths(), songs.links());
+        std::vector<int> errors;
+        BackgroundWriter writer([&errors](int error) { errors.push_back(error); });
+        const auto format = [](const player::PlaylistSnapshot& taken) {
+            return formatListFile(*taken.paths, *taken.links);
+        };
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool formatting = false;
+        bool changeMade = false;
+        writer.write(file, [&, taken = songs.snapshot()] {
+            std::unique_lock lock(mutex);
+            formatting = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return changeMade; });
+            return format(taken);
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return formatting; });
+            c.change(songs);
+            changeMade = true;
+        }
+        changed.notify_all();
+        writer.wait();
+        EXPECT_EQ(ReadWholeFile(file), before);
+
+        writer.write(file, [&format, taken = songs.snapshot()] { return format(taken); });
+        writer.wait();
+        const Bytes after = formatListFile(songs.paths(), songs.links());
+        EXPECT_NE(after, before);
+        EXPECT_EQ(ReadWholeFile(file), after);
+        EXPECT_EQ(errors, (std::vector<int>{0, 0}));
+    }
+}
+
+// Through the main window: songs added, linked and deleted right after a save was handed
+// over all reach the list file with the saves they made.
+TEST_F(PlaylistTest, ChangesRightAfterASaveReachTheListFile) {
+    for (int i = 0; i < 2000; ++i)
+        addSong("/m/歌曲" + ToText(i) + ".mp3", " ", true);
+    saveList();
+    addSongs({"新.mp3"});
+    saveList();
+    ASSERT_TRUE(player::linkLyricFile(1, "/m/歌曲0.lrc")); // saves too
+    form().列表框1->setSelection(1);
+    deleteSelectedSong();
+    const Text saved = listFileText();
+    EXPECT_EQ(saved,
+              ToText(formatListFile(player::playlist().paths(), player::playlist().links())));
+    EXPECT_NE(FindText(saved, "\r\n/m/歌曲0.mp3*歌词:/m/歌曲0.lrc\r\n/m/歌曲2.mp3*歌词: "), -1);
+    EXPECT_NE(FindText(saved, "新.mp3*歌词: "), -1);
 }
 
 TEST_F(PlaylistTest, TheListFileLiesInTheProgramFolder) {
