@@ -14,6 +14,7 @@
 #include <pulse/introspect.h>
 #include <pulse/thread-mainloop.h>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct PulseLibrary {
         return library ? &*library : nullptr;
     }
 };
+
+// The delay of the loopback to the default output, in milliseconds.
+constexpr int kListenLatencyMs = 200;
 
 // How long a leftover sink may take to disappear after its module was unloaded.
 constexpr int kSinkGoneChecks = 40;
@@ -187,9 +191,13 @@ class PulseBackend final : public RouteBackend {
             return true;
         }
         // Without a sink the loopback follows the default output, also when it changes.
+        // The user only listens along, so a longer delay is fine there: at 30 ms the
+        // server woke so often that it spent several times the processor time it needs at
+        // 200 ms; beyond 200 ms it saves nothing more. The rate adaptation stays on: the
+        // default output usually runs on a sound card's clock, not on the null sink's.
         return load(Part::Loopback, "module-loopback",
-                    std::string("source=") + kSinkName +
-                        ".monitor source_dont_move=true latency_msec=30");
+                    std::string("source=") + kSinkName + ".monitor source_dont_move=true " +
+                        "latency_msec=" + std::to_string(kListenLatencyMs));
     }
 
   private:
