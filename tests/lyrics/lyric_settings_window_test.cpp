@@ -86,7 +86,7 @@ TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
         setCaption(settings().编辑框1, chosen.folder);
         settings().歌词颜色选择器->setColour(chosen.lyricColour);
         settings().高亮歌词颜色选择器->setColour(chosen.highlightColour);
-        click("确定按钮");
+        click(settings().确定按钮);
     };
     {
         // Every write fails half-way, as on a full disk.
