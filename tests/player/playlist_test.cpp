@@ -153,6 +153,9 @@ TEST_F(PlaylistTest, SongsWithLineBreaksInTheirPathsAreRefusedWhenAdded) {
         ListClear(form().列表框1);
         messages().clear();
         c.add();
+        // A folder is read on a worker thread: its songs and message come a moment later.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return player::playlist().count() == 1 && messages().size() >= c.messages; }));
         EXPECT_EQ(player::playlist().paths(), Array<Text>{good});
         EXPECT_EQ(rows(), Array<Text>{"好.mp3"});
         ASSERT_EQ(messages().size(), c.messages);
