@@ -9,6 +9,8 @@
 
 #include <QWindow>
 
+namespace lyrics {
+
 namespace {
 
 // The lyrics folder and colours; until the settings file is read, no folder and black.
@@ -57,28 +59,28 @@ void bindLyricsWindow(LyricsForm& window) {
 
 } // namespace
 
-const LyricSettings& lyricSettings() {
+const LyricSettings& settings() {
     return currentSettings;
 }
 
-void applyLyricSettings(const LyricSettings& settings) {
+void applySettings(const LyricSettings& settings) {
     currentSettings = settings;
     applyLyricColours(settings.lyricColour, settings.highlightColour);
 }
 
-void resetLyricsState() {
+void resetState() {
     currentSettings = {{}, 0, 0};
     resetLyricDisplay();
     stopFollowingLyrics();
     resetDocking();
 }
 
-player::PlayerListener& lyricsPlayerListener() {
+player::PlayerListener& playerListener() {
     static PlayerEvents events;
     return events;
 }
 
-void registerLyricsHandlers() {
+void registerHandlers() {
     setFormFactory(FormId::Lyrics, [](QWidget* owner) {
         auto* window = new LyricsForm(owner);
         bindLyricsWindow(*window);
@@ -88,3 +90,5 @@ void registerLyricsHandlers() {
     registerLyricsWindowHandlers();
     registerLyricSettingsHandlers();
 }
+
+} // namespace lyrics
