@@ -35,7 +35,7 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RemoveStaleTempFiles(ConfigDirectory());
     RemoveStaleTempFiles(DataDirectory());
     showDefaultSkin();
-    lyrics::applySettings(readSettings(lyrics::settings().folder));
+    lyrics::applySettings(settings::readSettings(lyrics::settings().folder));
     loadList();
     lyrics::openLyricsWindowDocked();
     const Array<Text> args = CommandLineArgs();
@@ -72,7 +72,7 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     loadSkinEngine();
 
     registerAppearanceHandlers();
-    registerSettingsHandlers();
+    settings::registerHandlers();
     player::registerHandlers();
     lyrics::registerHandlers();
     // The lyrics window follows the player's songs.

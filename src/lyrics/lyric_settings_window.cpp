@@ -18,7 +18,7 @@ void fillFields() {
     LyricSettingsForm* window = lyricSettingsForm();
     if (!window)
         return;
-    const LyricSettings& current = settings();
+    const settings::LyricSettings& current = settings();
     setCaption(window->编辑框1, current.folder);
     window->歌词颜色选择器->setColour(current.lyricColour);
     window->高亮歌词颜色选择器->setColour(current.highlightColour);
@@ -43,10 +43,10 @@ void confirmSettings() {
         folder += kFolderSeparator;
         setCaption(window->编辑框1, folder);
     }
-    const LyricSettings chosen{folder, window->歌词颜色选择器->colour(),
-                               window->高亮歌词颜色选择器->colour()};
+    const settings::LyricSettings chosen{folder, window->歌词颜色选择器->colour(),
+                                         window->高亮歌词颜色选择器->colour()};
     // A failed save is told; the values still hold for this run.
-    settingsSaveReport.finished(saveSettings(chosen), settingsFilePath());
+    settingsSaveReport.finished(settings::saveSettings(chosen), settings::settingsFilePath());
     CloseForm(FormId::LyricSettings);
     applySettings(chosen); // stores them and recolours the lines
 }

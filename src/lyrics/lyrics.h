@@ -20,9 +20,9 @@ void startLyricSearch();
 player::PlayerListener& playerListener();
 
 // The lyrics folder and the two colours, as the lyrics window uses them.
-const LyricSettings& settings();
+const settings::LyricSettings& settings();
 // Stores them and recolours the open window's lines.
-void applySettings(const LyricSettings& settings);
+void applySettings(const settings::LyricSettings& settings);
 // Back to no settings, no labels, not docked (start-up, clean-up, tests).
 void resetState();
 

@@ -66,12 +66,12 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
         form().高亮歌词颜色选择器->setColour(0x00FF00);
         click(form().确定按钮);
         EXPECT_EQ(lyricSettingsForm(), nullptr) << "closed";
-        EXPECT_EQ(settings(), (LyricSettings{c.folder, 0x0000FF, 0x00FF00}));
-        EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), c.folder + "*+*255*+*65280");
+        EXPECT_EQ(settings(), (settings::LyricSettings{c.folder, 0x0000FF, 0x00FF00}));
+        EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())), c.folder + "*+*255*+*65280");
         EXPECT_EQ(lyricsForm()->透明标签[1]->textColour(), 0x0000FF);
         EXPECT_EQ(lyricsForm()->透明标签[6]->textColour(), 0x00FF00);
     }
-    QFile::remove(toQt(settingsFilePath()));
+    QFile::remove(toQt(settings::settingsFilePath()));
 }
 
 TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
@@ -79,8 +79,8 @@ TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     QTemporaryDir dir;
     SetProgramDirectory(fromQt(dir.path()));
     const Text old = "/old/*+*1118481*+*2236962";
-    ASSERT_TRUE(WriteWholeFile(settingsFilePath(), ToBytes(old)));
-    const LyricSettings chosen{"/音乐/另一个歌词文件夹/", 0x0000FF, 0x00FF00};
+    ASSERT_TRUE(WriteWholeFile(settings::settingsFilePath(), ToBytes(old)));
+    const settings::LyricSettings chosen{"/音乐/另一个歌词文件夹/", 0x0000FF, 0x00FF00};
     const auto confirm = [&] {
         if (!lyricSettingsForm())
             LoadForm(FormId::LyricSettings, lyricsForm(), false);
@@ -101,17 +101,18 @@ TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     ASSERT_EQ(messages.size(), 1u) << "told once";
     EXPECT_EQ(TextLeft(messages[0].content, 14), "设置无法保存：");
     EXPECT_NE(FindText(messages[0].content, "文件太大"), -1) << messages[0].content;
-    EXPECT_NE(FindText(messages[0].content, settingsFilePath()), -1) << "names the file";
+    EXPECT_NE(FindText(messages[0].content, settings::settingsFilePath()), -1) << "names the file";
     EXPECT_EQ(messages[0].style, 48);
     EXPECT_EQ(messages[0].title, "错误！");
-    EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), old);
+    EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{toQt(FileName(settingsFilePath()))})
+              QStringList{toQt(FileName(settings::settingsFilePath()))})
         << "no temporary file is left";
     EXPECT_EQ(settings(), chosen) << "the settings hold for this run";
 
     confirm(); // works again
-    EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), formatSettings(chosen));
+    EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())),
+              settings::formatSettings(chosen));
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -122,7 +123,7 @@ TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {
     form().歌词颜色选择器->setColour(0x0000FF);
     click(form().取消按钮);
     EXPECT_EQ(lyricSettingsForm(), nullptr);
-    EXPECT_EQ(settings(), (LyricSettings{"/old/", 0x111111, 0x222222}));
+    EXPECT_EQ(settings(), (settings::LyricSettings{"/old/", 0x111111, 0x222222}));
 }
 
 class DockingTest : public LyricsWindowTest {
