@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     loadSkinEngine();
     LoadForm(FormId::Main, nullptr, false);
-    openLyricsWindowBeside();
+    lyrics::openLyricsWindowBeside();
     attachBuiltInSkin();
     return QApplication::exec();
 }

@@ -70,8 +70,8 @@ class TimedMci : public mci::Mci {
 class PaintWatch : public QObject {
   public:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && object == lyricLabels().current.data()) {
-            Text text = caption(lyricLabels().current.data());
+        if (event->type() == QEvent::Paint && object == lyrics::lyricLabels().current.data()) {
+            Text text = caption(lyrics::lyricLabels().current.data());
             if (text != last_) {
                 shown.push_back({Clock::now(), text});
                 last_ = text;

@@ -55,9 +55,9 @@ Text lyricText(int lines) {
 
 void BM_ParseLrc(benchmark::State& state) {
     const Text text = lyricText(static_cast<int>(state.range(0)));
-    LyricTimeline timeline;
+    lyrics::LyricTimeline timeline;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(parseLrc(text, timeline));
+        benchmark::DoNotOptimize(lyrics::parseLrc(text, timeline));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -69,13 +69,13 @@ void BM_ParseLrc(benchmark::State& state) {
 void BM_BuildTimeline(benchmark::State& state, bool allEqual) {
     const int n = static_cast<int>(state.range(0));
     Array<Text> texts;
-    Array<TimelineRecord> records;
+    Array<lyrics::TimelineRecord> records;
     for (int i = 1; i <= n; ++i) {
         texts.add("第" + ToText(i) + "行");
         records.add({allEqual ? 5000 : (n - i) * 10, i});
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(buildTimeline(records, texts));
+        benchmark::DoNotOptimize(lyrics::buildTimeline(records, texts));
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -96,9 +96,9 @@ Text karaokeText(int lines) {
 
 void BM_ParseKaraoke(benchmark::State& state) {
     const Text text = karaokeText(static_cast<int>(state.range(0)));
-    LyricTimeline timeline;
+    lyrics::LyricTimeline timeline;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(parseLrc(text, timeline));
+        benchmark::DoNotOptimize(lyrics::parseLrc(text, timeline));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -110,7 +110,7 @@ void BM_DecodeUtf8File(benchmark::State& state) {
     const std::string utf8 = codepage::localToUtf8(lyricText(100));
     const Bytes bytes(utf8.begin(), utf8.end());
     for (auto _ : state)
-        benchmark::DoNotOptimize(lyricFileText(bytes));
+        benchmark::DoNotOptimize(lyrics::lyricFileText(bytes));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    LyricTimeline timeline;
-    bool found = parseLrc(Text(reinterpret_cast<const char*>(data), size), timeline);
+    lyrics::LyricTimeline timeline;
+    bool found = lyrics::parseLrc(Text(reinterpret_cast<const char*>(data), size), timeline);
     requireWellFormed(timeline);
     require(found == !timeline.empty(), "found exactly when there is something to show");
     return 0;

@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static LyricFile file;
     Bytes bytes(data, data + size);
 
-    const LyricEncoding encoding = lyricEncoding(bytes);
-    Text local = lyricFileText(bytes);
+    const lyrics::LyricEncoding encoding = lyrics::lyricEncoding(bytes);
+    Text local = lyrics::lyricFileText(bytes);
     require(local.find('\0') == Text::npos, "no zero byte out of the decoding");
-    require(encoding != LyricEncoding::NotText || local.empty(), "nothing out of a binary file");
-    if (encoding == LyricEncoding::Gb18030)
+    require(encoding != lyrics::LyricEncoding::NotText || local.empty(),
+            "nothing out of a binary file");
+    if (encoding == lyrics::LyricEncoding::Gb18030)
         require(local == ToText(bytes), "GB18030 files read byte for byte");
 
     {
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         require(static_cast<bool>(out), "the lyric file written");
     }
-    std::optional<LyricTimeline> timeline;
-    bool found = loadLyricFile(file.path, timeline);
+    std::optional<lyrics::LyricTimeline> timeline;
+    bool found = lyrics::loadLyricFile(file.path, timeline);
     require(timeline.has_value(), "an existing file gives a timeline");
     requireWellFormed(*timeline);
     require(found == !timeline->empty(), "found exactly when there is something to show");

@@ -27,7 +27,7 @@ struct ProgramFolder {
         SetProgramDirectory(folder);
     }
     ~ProgramFolder() {
-        unlink(fsPath(settingsFilePath()).c_str());
+        unlink(fsPath(settings::settingsFilePath()).c_str());
         rmdir(folder.c_str());
     }
 };
@@ -39,19 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes content(data, data + size);
     {
         // Written plainly: the program's own atomic write syncs to disk, far too slow here.
-        std::ofstream out(fsPath(settingsFilePath()), std::ios::binary | std::ios::trunc);
+        std::ofstream out(fsPath(settings::settingsFilePath()), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         require(static_cast<bool>(out), "the settings file written");
     }
-    const LyricSettings read = readSettings(kFolder);
+    const settings::LyricSettings read = settings::readSettings(kFolder);
     if (SplitText(ToText(content), kSeparator).count() != 3)
-        require(read == LyricSettings{kFolder, 0, 0xFFFFFF}, "defaults for a foreign file");
+        require(read == settings::LyricSettings{kFolder, 0, 0xFFFFFF},
+                "defaults for a foreign file");
 
     require(read.lyricColour >= 0 && read.lyricColour <= 0xFFFFFF && read.highlightColour >= 0 &&
                 read.highlightColour <= 0xFFFFFF,
             "colours are RGB colours");
-    Text saved = formatSettings(read);
+    Text saved = settings::formatSettings(read);
     if (SplitText(saved, kSeparator).count() == 3)
-        require(parseSettings(saved, Text()) == read, "saved settings read back unchanged");
+        require(settings::parseSettings(saved, Text()) == read,
+                "saved settings read back unchanged");
     return 0;
 }

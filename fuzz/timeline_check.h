@@ -6,7 +6,7 @@
 #include "lyrics/timeline.h"
 #include <climits>
 
-inline void requireWellFormed(const LyricTimeline& timeline) {
+inline void requireWellFormed(const lyrics::LyricTimeline& timeline) {
     require(timeline.times.count() == timeline.lines.count(), "one text per time");
     require(timeline.words.empty() || timeline.words.count() == timeline.times.count(),
             "word times for every entry or none");
@@ -18,10 +18,10 @@ inline void requireWellFormed(const LyricTimeline& timeline) {
     for (const Array<Text>* lines : {&timeline.lines, &timeline.plainLines})
         for (const Text& line : *lines) {
             require(line.find_first_of("\r\n") == Text::npos, "no line end in a shown text");
-            require(line.size() <= 2 * kMaxLyricLineChars, "long lines cut");
+            require(line.size() <= 2 * lyrics::kMaxLyricLineChars, "long lines cut");
         }
     for (int i = 1; i <= timeline.words.count(); ++i) {
-        const WordTimes& words = timeline.words[i];
+        const lyrics::WordTimes& words = timeline.words[i];
         for (int w = 1; w <= words.count(); ++w) {
             require(words[w].byte >= 0 && words[w].byte <= TextLength(timeline.lines[i]),
                     "words inside their text");
@@ -31,7 +31,7 @@ inline void requireWellFormed(const LyricTimeline& timeline) {
         }
         const int time = timeline.times[i];
         for (int position : {time - 1, time, time > INT_MAX - 700 ? INT_MAX : time + 700})
-            if (auto progress = karaokeProgress(timeline, i, position))
+            if (auto progress = lyrics::karaokeProgress(timeline, i, position))
                 require(progress->wordStart <= progress->wordEnd && progress->fraction >= 0 &&
                             progress->fraction <= 1,
                         "progress inside its word");

@@ -35,9 +35,9 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RemoveStaleTempFiles(ConfigDirectory());
     RemoveStaleTempFiles(DataDirectory());
     showDefaultSkin();
-    applyLyricSettings(readSettings(lyricSettings().folder));
+    lyrics::applySettings(settings::readSettings(lyrics::settings().folder));
     loadList();
-    openLyricsWindowDocked();
+    lyrics::openLyricsWindowDocked();
     const Array<Text> args = CommandLineArgs();
     if (!args.empty()) {
         for (const Text& arg : args)
@@ -57,8 +57,8 @@ void cleanUp() {
     // The last change of the playlist reaches the disk before the program ends.
     waitForListSaved();
     g_skinEngine.destroy();
-    clearLyricTimeline();
-    resetLyricsState();
+    lyrics::clearLyricTimeline();
+    lyrics::resetState();
     player::resetState();
 }
 
@@ -67,16 +67,16 @@ void cleanUp() {
 void startProgram(Hotkey& stopKey, const CommandLine& line) {
     installChineseTranslations();
     player::resetState();
-    resetLyricsState();
+    lyrics::resetState();
     setCleanup(cleanUp);
     loadSkinEngine();
 
     registerAppearanceHandlers();
-    registerSettingsHandlers();
+    settings::registerHandlers();
     player::registerHandlers();
-    registerLyricsHandlers();
+    lyrics::registerHandlers();
     // The lyrics window follows the player's songs.
-    player::subscribe(lyricsPlayerListener());
+    player::subscribe(lyrics::playerListener());
     automation::registerHandlers();
     bindEvent(FormId::Main, {}, Event::Created,
               [line, &stopKey](const EventArgs&) { mainWindowCreated(line, stopKey); });

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace lyrics {
+
 namespace {
 
 constexpr int kGap = 5;
@@ -39,3 +41,5 @@ DockPlacement dockPlacement(const WindowBox& lyrics, const WindowBox& main) {
     }
     return p;
 }
+
+} // namespace lyrics

@@ -3,6 +3,8 @@
 // above/below it, or with left/top edges aligned, when it was dropped within 20 pixels
 // of such a position. Pure geometry, no Qt.
 
+namespace lyrics {
+
 struct WindowBox {
     int left, top, width, height; // outer frame, screen pixels
 };
@@ -16,3 +18,5 @@ struct DockPlacement {
 };
 
 DockPlacement dockPlacement(const WindowBox& lyrics, const WindowBox& main);
+
+} // namespace lyrics

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace lyrics {
+
 namespace {
 
 bool following = false;
@@ -52,3 +54,5 @@ void lyricsPlayStateChanged() {
     if (following)
         updateFollowedLyrics();
 }
+
+} // namespace lyrics

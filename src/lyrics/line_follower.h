@@ -5,6 +5,8 @@
 // next step of its fill. While the song stands (stopped, ended) or no lyrics are drawn,
 // the timer is off and nothing wakes up. User-interface thread only.
 
+namespace lyrics {
+
 // The lines are drawn and follow the song from now on (a search found lyrics).
 void followLyrics();
 // The lines are no longer drawn (a search started or found nothing, the song ended,
@@ -16,3 +18,5 @@ bool followingLyrics();
 void updateFollowedLyrics();
 // The song started, stopped or jumped: an update now if the lines follow the song.
 void lyricsPlayStateChanged();
+
+} // namespace lyrics

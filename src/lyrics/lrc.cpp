@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace lyrics {
+
 namespace {
 
 // Brackets are found character by character (codepage::charLength): a "[" or "]" that is
@@ -438,3 +440,5 @@ bool parseLrc(const Text& text, LyricTimeline& timeline) {
     parser.finish(timeline);
     return !timeline.empty();
 }
+
+} // namespace lyrics

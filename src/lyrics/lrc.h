@@ -9,6 +9,8 @@
 #include "lyrics/timeline.h"
 #include "text/text.h"
 
+namespace lyrics {
+
 // One time tag of one lyric line.
 struct TimelineRecord {
     int time; // milliseconds
@@ -33,3 +35,5 @@ LyricTimeline buildTimeline(Array<TimelineRecord> records, const Array<Text>& te
 // Replaces `timeline` by the timeline of `text` (GBK), or by its plain lines when it
 // holds no time tag. True when there is something to show.
 [[nodiscard]] bool parseLrc(const Text& text, LyricTimeline& timeline);
+
+} // namespace lyrics

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace lyrics {
+
 namespace {
 
 // The caption of a label without a line: a blank, not an empty text.
@@ -152,3 +154,5 @@ void showLyricLines(const LyricTimeline& timeline, int k) {
     for (int j = 1; j <= labels.below.count(); ++j)
         setLine(labels.below[j], timeline, k + j);
 }
+
+} // namespace lyrics

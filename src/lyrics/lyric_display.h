@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+namespace lyrics {
+
 // Names one label of the lyrics window; empty once that window has closed.
 using LabelRef = QPointer<TransparentLabel>;
 
@@ -45,3 +47,5 @@ const LyricLabels& lyricLabels();
 int shownLyricLine();
 // Back to no labels and no line drawn.
 void resetLyricDisplay();
+
+} // namespace lyrics

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace lyrics {
+
 namespace {
 
 bool startsWith(const Bytes& content, std::initializer_list<std::uint8_t> mark) {
@@ -147,3 +149,5 @@ bool loadLyricFile(const Text& path, std::optional<LyricTimeline>& timeline) {
     std::optional<Bytes> content = readLyricFile(path);
     return parseLrc(content ? lyricFileText(*content) : Text{}, *timeline);
 }
+
+} // namespace lyrics

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace lyrics {
+
 // Largest lyric file that is read; real ones are well under 1 MiB.
 constexpr std::size_t kMaxLyricFileBytes = 8 << 20;
 
@@ -32,3 +34,5 @@ std::optional<Bytes> readLyricFile(const Text& path);
 // and leaves `timeline` as it was; otherwise `timeline` is set (a file that cannot be
 // read counts as empty) and the result is that of parseLrc.
 bool loadLyricFile(const Text& path, std::optional<LyricTimeline>& timeline);
+
+} // namespace lyrics

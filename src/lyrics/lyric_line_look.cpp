@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lyrics {
+
 namespace {
 
 double channelLuminance(int value) {
@@ -139,3 +141,5 @@ void LyricLineLook::paint() {
     painter.setClipRect(QRectF(QPointF(split, 0), QPointF(label_->width(), label_->height())));
     drawShadowed(painter, area, flags, text, unsung_);
 }
+
+} // namespace lyrics

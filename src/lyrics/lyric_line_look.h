@@ -14,6 +14,8 @@
 
 class QLabel;
 
+namespace lyrics {
+
 // Contrast ratio of two colours as the web's accessibility guidelines define it:
 // (L1 + 0.05) / (L2 + 0.05) of their relative luminances, lighter first; 1 to 21.
 double contrastRatio(const QColor& a, const QColor& b);
@@ -54,3 +56,5 @@ class LyricLineLook : public QObject {
     std::optional<KaraokeProgress> progress_;
     QString progressText_; // the caption progress_ was given for
 };
+
+} // namespace lyrics

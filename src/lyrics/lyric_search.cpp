@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+namespace lyrics {
+
 namespace {
 
 // Touched on the user-interface thread only: it starts searches and applies results.
@@ -108,7 +110,7 @@ void showSearchResult(LyricSearchResult result) {
 
 LyricSearchRequest lyricSearchSnapshot() {
     LyricSearchRequest request;
-    request.folder = lyricSettings().folder;
+    request.folder = settings().folder;
     if (const std::optional<player::SongRef> song = player::currentSong()) {
         request.validSong = true;
         request.songPath = song->path;
@@ -196,3 +198,5 @@ void linkLyricFile() {
     result.found = result.timeline.has_value(); // the chosen file exists
     showSearchResult(std::move(result));
 }
+
+} // namespace lyrics

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace lyrics {
+
 // What a search reads, copied when it starts.
 struct LyricSearchRequest {
     bool validSong = false; // the current song has a playlist entry
@@ -43,3 +45,5 @@ int lyricSearchesRunning();
 
 // Asks for a lyric file, links it to the current song, saves the list and shows it.
 void linkLyricFile();
+
+} // namespace lyrics

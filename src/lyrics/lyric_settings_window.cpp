@@ -7,6 +7,8 @@
 #include "shell/forms.h"
 #include "shell/save_report.h"
 
+namespace lyrics {
+
 namespace {
 
 const Text kFolderSeparator = "/";
@@ -16,10 +18,10 @@ void fillFields() {
     LyricSettingsForm* window = lyricSettingsForm();
     if (!window)
         return;
-    const LyricSettings& settings = lyricSettings();
-    setCaption(window->编辑框1, settings.folder);
-    window->歌词颜色选择器->setColour(settings.lyricColour);
-    window->高亮歌词颜色选择器->setColour(settings.highlightColour);
+    const settings::LyricSettings& current = settings();
+    setCaption(window->编辑框1, current.folder);
+    window->歌词颜色选择器->setColour(current.lyricColour);
+    window->高亮歌词颜色选择器->setColour(current.highlightColour);
 }
 
 void browseForFolder() {
@@ -41,12 +43,12 @@ void confirmSettings() {
         folder += kFolderSeparator;
         setCaption(window->编辑框1, folder);
     }
-    const LyricSettings chosen{folder, window->歌词颜色选择器->colour(),
-                               window->高亮歌词颜色选择器->colour()};
+    const settings::LyricSettings chosen{folder, window->歌词颜色选择器->colour(),
+                                         window->高亮歌词颜色选择器->colour()};
     // A failed save is told; the values still hold for this run.
-    settingsSaveReport.finished(saveSettings(chosen), settingsFilePath());
+    settingsSaveReport.finished(settings::saveSettings(chosen), settings::settingsFilePath());
     CloseForm(FormId::LyricSettings);
-    applyLyricSettings(chosen); // stores them and recolours the lines
+    applySettings(chosen); // stores them and recolours the lines
 }
 
 } // namespace
@@ -88,3 +90,5 @@ void registerLyricSettingsHandlers() {
     });
     bindEvent(FormId::LyricSettings, {}, Event::Created, [](const EventArgs&) { fillFields(); });
 }
+
+} // namespace lyrics

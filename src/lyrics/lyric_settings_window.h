@@ -3,6 +3,8 @@
 
 #include "shell/forms.h"
 
+namespace lyrics {
+
 class LyricSettingsForm : public Form {
     Q_OBJECT
   public:
@@ -19,3 +21,5 @@ LyricSettingsForm* lyricSettingsForm();
 
 // Registers the window's factory and binds its handlers.
 void registerLyricSettingsHandlers();
+
+} // namespace lyrics

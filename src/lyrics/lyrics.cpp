@@ -9,10 +9,12 @@
 
 #include <QWindow>
 
+namespace lyrics {
+
 namespace {
 
 // The lyrics folder and colours; until the settings file is read, no folder and black.
-LyricSettings currentSettings{{}, 0, 0};
+settings::LyricSettings currentSettings{{}, 0, 0};
 
 void lyricsWindowCreated() {
     LyricsForm* window = lyricsForm();
@@ -50,35 +52,35 @@ void bindLyricsWindow(LyricsForm& window) {
     QObject::connect(window.关联按钮, &QPushButton::clicked, &window, linkLyricFile);
     QObject::connect(window.没有找到, &TransparentLabel::pressed, &window, linkLyricFile);
     QObject::connect(window.lyricTimer, &FormTimer::ticked, &window, updateFollowedLyrics);
-    QObject::connect(window.关于按钮, &QPushButton::clicked, &window, showAbout);
+    QObject::connect(window.关于按钮, &QPushButton::clicked, &window, settings::showAbout);
     QObject::connect(window.设置按钮, &QPushButton::clicked, &window,
                      [] { LoadForm(FormId::LyricSettings, lyricsForm(), true); });
 }
 
 } // namespace
 
-const LyricSettings& lyricSettings() {
+const settings::LyricSettings& settings() {
     return currentSettings;
 }
 
-void applyLyricSettings(const LyricSettings& settings) {
+void applySettings(const settings::LyricSettings& settings) {
     currentSettings = settings;
     applyLyricColours(settings.lyricColour, settings.highlightColour);
 }
 
-void resetLyricsState() {
+void resetState() {
     currentSettings = {{}, 0, 0};
     resetLyricDisplay();
     stopFollowingLyrics();
     resetDocking();
 }
 
-player::PlayerListener& lyricsPlayerListener() {
+player::PlayerListener& playerListener() {
     static PlayerEvents events;
     return events;
 }
 
-void registerLyricsHandlers() {
+void registerHandlers() {
     setFormFactory(FormId::Lyrics, [](QWidget* owner) {
         auto* window = new LyricsForm(owner);
         bindLyricsWindow(*window);
@@ -88,3 +90,5 @@ void registerLyricsHandlers() {
     registerLyricsWindowHandlers();
     registerLyricSettingsHandlers();
 }
+
+} // namespace lyrics

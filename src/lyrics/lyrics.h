@@ -5,9 +5,11 @@
 #include "player/player.h"
 #include "settings/settings_file.h"
 
+namespace lyrics {
+
 // Binds the handlers of the lyrics window and the lyric settings window, the lyrics
 // window's about button, and the main window's events that carry the lyrics window.
-void registerLyricsHandlers();
+void registerHandlers();
 
 // Starts the lyric search for the current song on a thread of its own (every song
 // switch); call on the user-interface thread.
@@ -15,11 +17,13 @@ void startLyricSearch();
 
 // The lyrics window's ear on the player: a song start sets off the lyric search, a song
 // end stops the lyric timer. Start-up subscribes it.
-player::PlayerListener& lyricsPlayerListener();
+player::PlayerListener& playerListener();
 
 // The lyrics folder and the two colours, as the lyrics window uses them.
-const LyricSettings& lyricSettings();
+const settings::LyricSettings& settings();
 // Stores them and recolours the open window's lines.
-void applyLyricSettings(const LyricSettings& settings);
+void applySettings(const settings::LyricSettings& settings);
 // Back to no settings, no labels, not docked (start-up, clean-up, tests).
-void resetLyricsState();
+void resetState();
+
+} // namespace lyrics

@@ -3,6 +3,8 @@
 #include "lyrics/docking.h"
 #include "shell/form_builders.h"
 
+namespace lyrics {
+
 namespace {
 
 struct Docking {
@@ -102,3 +104,5 @@ void registerLyricsWindowHandlers() {
     bindEvent(FormId::Main, "歌词标签", Event::MousePressed,
               [](const EventArgs&) { toggleLyricsWindow(); });
 }
+
+} // namespace lyrics

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace lyrics {
+
 class LyricsForm : public Form {
     Q_OBJECT
   public:
@@ -42,3 +44,5 @@ void resetDocking();
 // or toggle it: the main window's position-changed event is lyrics'
 // alone, the event table holding one handler per window, control and event.
 void registerLyricsWindowHandlers();
+
+} // namespace lyrics

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+namespace lyrics {
+
 namespace {
 
 std::shared_ptr<const LyricTimeline> emptyTimeline() {
@@ -94,3 +96,5 @@ void publishLyricTimeline(LyricTimeline timeline) {
 void clearLyricTimeline() {
     replace(emptyTimeline());
 }
+
+} // namespace lyrics

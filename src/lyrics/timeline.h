@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace lyrics {
+
 // One word of a karaoke line: it starts `offset` milliseconds after its entry's time, at
 // byte `byte` of the entry's text, and runs to the next word (or the end of the text).
 struct WordTime {
@@ -61,3 +63,5 @@ std::shared_ptr<const LyricTimeline> lyricTimeline();
 void publishLyricTimeline(LyricTimeline timeline);
 // Back to the empty timeline (start-up, clean-up).
 void clearLyricTimeline();
+
+} // namespace lyrics

@@ -3,6 +3,8 @@
 #include "shell/dialogs.h"
 #include "shell/forms.h"
 
+namespace settings {
+
 namespace {
 
 const Text kContactNumber = "123456789";
@@ -25,6 +27,8 @@ void openGroupPage() {
     OpenUrl(kGroupPage);
 }
 
-void registerSettingsHandlers() {
+void registerHandlers() {
     bindEvent(FormId::Main, "按钮3", Event::Click, [](const EventArgs&) { openGroupPage(); });
 }
+
+} // namespace settings

@@ -3,10 +3,14 @@
 
 #include "text/text.h"
 
+namespace settings {
+
 Text aboutText();
 // Modal, OK only; returns when the user has read it.
 void showAbout();
 // Opens the group-invitation page in the default browser.
 void openGroupPage();
 // Binds the main window's 按钮3 to openGroupPage.
-void registerSettingsHandlers();
+void registerHandlers();
+
+} // namespace settings

@@ -3,6 +3,8 @@
 #include "platform/paths/paths.h"
 #include "text/files.h"
 
+namespace settings {
+
 namespace {
 
 const Text kSeparator = "*+*";
@@ -48,3 +50,5 @@ int saveSettings(const LyricSettings& settings) {
         return error;
     return ReplaceFile(settingsFilePath(), {ToBytes(formatSettings(settings))});
 }
+
+} // namespace settings

@@ -5,6 +5,8 @@
 
 #include "text/text.h"
 
+namespace settings {
+
 struct LyricSettings {
     Text folder;
     int lyricColour = 0;            // ordinary lines: black
@@ -25,3 +27,5 @@ LyricSettings readSettings(const Text& currentFolder);
 // Writes them, making the file's folder first, and replacing the file atomically (see
 // ReplaceFile). Returns 0, or the system's error number: the old file is then whole.
 [[nodiscard]] int saveSettings(const LyricSettings& settings);
+
+} // namespace settings

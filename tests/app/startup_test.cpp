@@ -82,15 +82,15 @@ TEST_F(StartupTest, AFirstRunInAnEmptyFolderOpensBothWindowsWithTheDefaults) {
     ASSERT_TRUE(FormExists(FormId::Main));
     ASSERT_TRUE(FormExists(FormId::Lyrics));
     const MainForm& main = mainForm();
-    const LyricsForm& lyrics = *lyricsForm();
+    const lyrics::LyricsForm& lyricsWindow = *lyrics::lyricsForm();
     EXPECT_TRUE(main.isVisible());
-    EXPECT_TRUE(lyrics.isVisible());
-    EXPECT_EQ(lyrics.left(), main.left() + main.outerWidth() + 5);
-    EXPECT_EQ(lyrics.top(), main.top());
-    EXPECT_TRUE(lyricsWindowDocked());
+    EXPECT_TRUE(lyricsWindow.isVisible());
+    EXPECT_EQ(lyricsWindow.left(), main.left() + main.outerWidth() + 5);
+    EXPECT_EQ(lyricsWindow.top(), main.top());
+    EXPECT_TRUE(lyrics::lyricsWindowDocked());
     EXPECT_TRUE(main.backgroundPicture().empty()) << "no skin picture: the form's own background";
-    EXPECT_EQ(lyricSettings().lyricColour, 0);
-    EXPECT_EQ(lyricSettings().highlightColour, 0xFFFFFF);
+    EXPECT_EQ(lyrics::settings().lyricColour, 0);
+    EXPECT_EQ(lyrics::settings().highlightColour, 0xFFFFFF);
     EXPECT_EQ(player::playlist().count(), 0);
     EXPECT_EQ(ListCount(main.列表框1), 0);
     EXPECT_EQ(player::playlist().current(), 0);
@@ -205,10 +205,10 @@ TEST_F(StartupTest, TheScriptKeyIsTheOneTheOptionsFileNamesAndF8WithoutIt) {
 TEST_F(StartupTest, TheLyricsWindowHasNoTitle) {
     start();
     ASSERT_TRUE(FormExists(FormId::Lyrics));
-    EXPECT_EQ(lyricsForm()->title(), "");
-    ASSERT_NE(lyricsForm()->windowHandle(), nullptr);
-    EXPECT_TRUE(lyricsForm()->windowHandle()->title().trimmed().isEmpty())
-        << lyricsForm()->windowHandle()->title().toStdString();
+    EXPECT_EQ(lyrics::lyricsForm()->title(), "");
+    ASSERT_NE(lyrics::lyricsForm()->windowHandle(), nullptr);
+    EXPECT_TRUE(lyrics::lyricsForm()->windowHandle()->title().trimmed().isEmpty())
+        << lyrics::lyricsForm()->windowHandle()->title().toStdString();
 }
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsOnceAndTakesTheLyricsWindowAlong) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lyrics {
 namespace {
 
 TEST(DockPlacement, SnapsWithinTwentyPixels) {
@@ -38,3 +39,4 @@ TEST(DockPlacement, SnappedPositionStaysPut) {
 }
 
 } // namespace
+} // namespace lyrics

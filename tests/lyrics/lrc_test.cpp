@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+namespace lyrics {
 namespace {
 
 struct Entry {
@@ -410,3 +411,4 @@ TEST(TimeTagToMs, SameAsTheTextOperationsOnRandomTags) {
 }
 
 } // namespace
+} // namespace lyrics

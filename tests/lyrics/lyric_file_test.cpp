@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace lyrics {
 namespace {
 
 Bytes bytesOf(std::string_view s) {
@@ -127,3 +128,4 @@ TEST_F(LyricFileTest, BinaryFifoFolderAndHugeFilesGiveNothing) {
 }
 
 } // namespace
+} // namespace lyrics

@@ -6,6 +6,7 @@
 #include "lyrics/lyric_settings_window.h"
 #include "support/form_checks.h"
 
+namespace lyrics {
 namespace {
 
 using LyricFormsTest = LyricsWindowTest;
@@ -76,7 +77,7 @@ TEST_F(LyricFormsTest, LyricSettingsWindowHasEveryControl) {
     LoadForm(FormId::LyricSettings, lyricsForm(), true);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(FormExists(FormId::LyricSettings));
-    registerLyricsHandlers(); // the window's own created handler again
+    registerHandlers(); // the window's own created handler again
 }
 
 // Every label with a fixed text shows all of it in the font it is drawn with.
@@ -90,3 +91,4 @@ TEST_F(LyricFormsTest, EveryFixedTextFitsItsLabel) {
 }
 
 } // namespace
+} // namespace lyrics

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
+namespace lyrics {
 namespace {
 
 LyricTimeline timelineOf(const Array<int>& times, const Array<Text>& lines,
@@ -277,3 +278,4 @@ TEST_F(LyricLookTest, EveryEncodingLooksTheSame) {
 }
 
 } // namespace
+} // namespace lyrics

@@ -9,13 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace lyrics {
 namespace {
 
 class LyricSettingsWindowTest : public LyricsWindowTest {
   protected:
     void SetUp() override {
         LyricsWindowTest::SetUp();
-        applyLyricSettings({"/old/", 0x111111, 0x222222});
+        applySettings({"/old/", 0x111111, 0x222222});
         LoadForm(FormId::LyricSettings, lyricsForm(), false);
         ASSERT_NE(lyricSettingsForm(), nullptr);
     }
@@ -25,7 +26,7 @@ class LyricSettingsWindowTest : public LyricsWindowTest {
         SetProgramDirectory({}); // for a test that moved the settings file
         LyricsWindowTest::TearDown();
     }
-    static LyricSettingsForm& settings() { return *lyricSettingsForm(); }
+    static LyricSettingsForm& form() { return *lyricSettingsForm(); }
     static void click(QPushButton* button) {
         button->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -33,9 +34,9 @@ class LyricSettingsWindowTest : public LyricsWindowTest {
 };
 
 TEST_F(LyricSettingsWindowTest, FieldsShowTheSettings) {
-    EXPECT_EQ(caption(settings().编辑框1), "/old/");
-    EXPECT_EQ(settings().歌词颜色选择器->colour(), 0x111111);
-    EXPECT_EQ(settings().高亮歌词颜色选择器->colour(), 0x222222);
+    EXPECT_EQ(caption(form().编辑框1), "/old/");
+    EXPECT_EQ(form().歌词颜色选择器->colour(), 0x111111);
+    EXPECT_EQ(form().高亮歌词颜色选择器->colour(), 0x222222);
 }
 
 // The only test here that writes the settings file beside the executable.
@@ -52,25 +53,25 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        applyLyricSettings({"/old/", 0x111111, 0x222222});
+        applySettings({"/old/", 0x111111, 0x222222});
         if (!lyricSettingsForm())
             LoadForm(FormId::LyricSettings, lyricsForm(), false);
         if (c.browsed) {
             dialogs.double_.folderAnswers.push_back(*c.browsed);
-            click(settings().浏览按钮);
+            click(form().浏览按钮);
             EXPECT_EQ(dialogs.double_.titles.back(), "请选择文件夹");
-            EXPECT_EQ(caption(settings().编辑框1), *c.browsed);
+            EXPECT_EQ(caption(form().编辑框1), *c.browsed);
         }
-        settings().歌词颜色选择器->setColour(0x0000FF);
-        settings().高亮歌词颜色选择器->setColour(0x00FF00);
-        click(settings().确定按钮);
+        form().歌词颜色选择器->setColour(0x0000FF);
+        form().高亮歌词颜色选择器->setColour(0x00FF00);
+        click(form().确定按钮);
         EXPECT_EQ(lyricSettingsForm(), nullptr) << "closed";
-        EXPECT_EQ(lyricSettings(), (LyricSettings{c.folder, 0x0000FF, 0x00FF00}));
-        EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), c.folder + "*+*255*+*65280");
+        EXPECT_EQ(settings(), (settings::LyricSettings{c.folder, 0x0000FF, 0x00FF00}));
+        EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())), c.folder + "*+*255*+*65280");
         EXPECT_EQ(lyricsForm()->透明标签[1]->textColour(), 0x0000FF);
         EXPECT_EQ(lyricsForm()->透明标签[6]->textColour(), 0x00FF00);
     }
-    QFile::remove(toQt(settingsFilePath()));
+    QFile::remove(toQt(settings::settingsFilePath()));
 }
 
 TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
@@ -78,15 +79,15 @@ TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     QTemporaryDir dir;
     SetProgramDirectory(fromQt(dir.path()));
     const Text old = "/old/*+*1118481*+*2236962";
-    ASSERT_TRUE(WriteWholeFile(settingsFilePath(), ToBytes(old)));
-    const LyricSettings chosen{"/音乐/另一个歌词文件夹/", 0x0000FF, 0x00FF00};
+    ASSERT_TRUE(WriteWholeFile(settings::settingsFilePath(), ToBytes(old)));
+    const settings::LyricSettings chosen{"/音乐/另一个歌词文件夹/", 0x0000FF, 0x00FF00};
     const auto confirm = [&] {
         if (!lyricSettingsForm())
             LoadForm(FormId::LyricSettings, lyricsForm(), false);
-        setCaption(settings().编辑框1, chosen.folder);
-        settings().歌词颜色选择器->setColour(chosen.lyricColour);
-        settings().高亮歌词颜色选择器->setColour(chosen.highlightColour);
-        click(settings().确定按钮);
+        setCaption(form().编辑框1, chosen.folder);
+        form().歌词颜色选择器->setColour(chosen.lyricColour);
+        form().高亮歌词颜色选择器->setColour(chosen.highlightColour);
+        click(form().确定按钮);
     };
     {
         // Every write fails half-way, as on a full disk.
@@ -100,28 +101,29 @@ TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     ASSERT_EQ(messages.size(), 1u) << "told once";
     EXPECT_EQ(TextLeft(messages[0].content, 14), "设置无法保存：");
     EXPECT_NE(FindText(messages[0].content, "文件太大"), -1) << messages[0].content;
-    EXPECT_NE(FindText(messages[0].content, settingsFilePath()), -1) << "names the file";
+    EXPECT_NE(FindText(messages[0].content, settings::settingsFilePath()), -1) << "names the file";
     EXPECT_EQ(messages[0].style, 48);
     EXPECT_EQ(messages[0].title, "错误！");
-    EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), old);
+    EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{toQt(FileName(settingsFilePath()))})
+              QStringList{toQt(FileName(settings::settingsFilePath()))})
         << "no temporary file is left";
-    EXPECT_EQ(lyricSettings(), chosen) << "the settings hold for this run";
+    EXPECT_EQ(settings(), chosen) << "the settings hold for this run";
 
     confirm(); // works again
-    EXPECT_EQ(ToText(ReadWholeFile(settingsFilePath())), formatSettings(chosen));
+    EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())),
+              settings::formatSettings(chosen));
     EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {
     ScopedDialogs dialogs;
     dialogs.double_.folderAnswers.push_back("/new");
-    click(settings().浏览按钮);
-    settings().歌词颜色选择器->setColour(0x0000FF);
-    click(settings().取消按钮);
+    click(form().浏览按钮);
+    form().歌词颜色选择器->setColour(0x0000FF);
+    click(form().取消按钮);
     EXPECT_EQ(lyricSettingsForm(), nullptr);
-    EXPECT_EQ(lyricSettings(), (LyricSettings{"/old/", 0x111111, 0x222222}));
+    EXPECT_EQ(settings(), (settings::LyricSettings{"/old/", 0x111111, 0x222222}));
 }
 
 class DockingTest : public LyricsWindowTest {
@@ -198,3 +200,4 @@ TEST_F(LyricsWindowTest, SettingsButtonOpensTheSettingsWindowModally) {
 }
 
 } // namespace
+} // namespace lyrics

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+namespace lyrics {
 namespace {
 
 constexpr int kSongs = 5;
@@ -89,3 +90,4 @@ TEST_F(LyricsWindowTest, RapidSongSwitchesEndOnTheLastSong) {
 }
 
 } // namespace
+} // namespace lyrics

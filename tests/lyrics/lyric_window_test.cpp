@@ -9,6 +9,7 @@
 #include <QDir>
 #include <algorithm>
 
+namespace lyrics {
 namespace {
 
 LyricTimeline timelineOf(const Array<int>& times, const Array<Text>& lines) {
@@ -27,7 +28,7 @@ Array<Text> allLines() {
 
 TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
     closeLyricsWindow();
-    applyLyricSettings({{}, 0x0000FF, 0x00FF00});
+    applySettings({{}, 0x0000FF, 0x00FF00});
     mainForm().setBackgroundPicture(ToBytes("not a picture"));
     LoadForm(FormId::Lyrics, &mainForm(), false);
     LyricsForm& window = *lyricsForm();
@@ -58,7 +59,7 @@ TEST_F(LyricsWindowTest, TheSongsEndStopsTheLyricTimer) {
     LyricsForm& window = *lyricsForm();
     followLyrics();
     window.lyricTimer->setInterval(10);
-    lyricsPlayerListener().songEnded();
+    playerListener().songEnded();
     EXPECT_FALSE(followingLyrics());
     EXPECT_FALSE(followingLyrics());
 }
@@ -130,7 +131,7 @@ TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
     mediaPlayer().setMci(mci);
     const std::string query = "status " + mediaPlayer().alias() + " position";
     FormTimer& timer = *lyricsForm()->lyricTimer;
-    player::subscribe(lyricsPlayerListener());
+    player::subscribe(playerListener());
     publishLyricTimeline(timelineOf({1000, 2000, 3000}, {"one", "two", "three"}));
     const auto at = [&](const char* position) {
         mci.answers[query] = {0, position};
@@ -177,7 +178,7 @@ TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
     EXPECT_EQ(timer.interval(), 0) << "no wake-up while the song stands";
     EXPECT_TRUE(followingLyrics());
 
-    player::unsubscribe(lyricsPlayerListener());
+    player::unsubscribe(playerListener());
     player::resetState();
     mediaPlayer().setMci(realMci());
 }
@@ -186,7 +187,7 @@ TEST_F(LyricsWindowTest, SearchOrder) {
     const Text song = pathOf("songs/歌曲一.mp3");
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"songs"_qs));
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"歌词"_qs));
-    applyLyricSettings({pathOf("歌词/"), 0, 0});
+    applySettings({pathOf("歌词/"), 0, 0});
     struct Case {
         const char* name;
         std::vector<Text> files;
@@ -237,7 +238,7 @@ TEST_F(LyricsWindowTest, BlankLinkIsNoLinkEvenWhereAFileHasThatName) {
     write(" ", "[00:01]not these");
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"歌词"_qs));
     write("歌词/a.lrc", "[00:01]x");
-    applyLyricSettings({pathOf("歌词/"), 0, 0});
+    applySettings({pathOf("歌词/"), 0, 0});
     addSong(pathOf("songs/a.mp3"));
     player::playlist().setCurrent(1);
     EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), pathOf("歌词/a.lrc"));
@@ -340,3 +341,4 @@ TEST_F(LyricsWindowTest, AboutButtonShowsTheMessage) {
 }
 
 } // namespace
+} // namespace lyrics

@@ -18,13 +18,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace lyrics {
+
 class LyricsWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         player::resetState();
-        resetLyricsState();
+        resetState();
         clearLyricTimeline();
-        registerLyricsHandlers();
+        registerHandlers();
         LoadForm(FormId::Main, nullptr, false);
         LoadForm(FormId::Lyrics, &mainForm(), false);
         ASSERT_NE(lyricsForm(), nullptr);
@@ -35,7 +37,7 @@ class LyricsWindowTest : public testing::Test {
         QCoreApplication::processEvents();
         closeLyricsWindow();
         player::resetState();
-        resetLyricsState();
+        resetState();
         clearLyricTimeline();
     }
 
@@ -69,3 +71,5 @@ class LyricsWindowTest : public testing::Test {
 
     QTemporaryDir dir;
 };
+
+} // namespace lyrics

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace settings {
 namespace {
 
 TEST(About, MessageTitleAndLines) {
@@ -41,7 +42,7 @@ TEST(About, GroupPageOpensAnHttpsAddress) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(u"https"_qs, &catcher, "open");
     LoadForm(FormId::Main, nullptr, false);
-    registerSettingsHandlers();
+    registerHandlers();
     raiseEvent(FormId::Main, "按钮3", Event::Click);
     QDesktopServices::unsetUrlHandler(u"https"_qs);
     ASSERT_EQ(catcher.opened.size(), 1);
@@ -50,5 +51,6 @@ TEST(About, GroupPageOpensAnHttpsAddress) {
 }
 
 } // namespace
+} // namespace settings
 
 #include "about_test.moc"

@@ -7,6 +7,7 @@
 
 #include "shell/qt_text.h"
 
+namespace settings {
 namespace {
 
 TEST(ParseSettings, PiecesToSettings) {
@@ -67,3 +68,4 @@ TEST(SettingsFile, ReadAndSaveBesideTheExecutable) {
 }
 
 } // namespace
+} // namespace settings

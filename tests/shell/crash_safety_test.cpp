@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // Round `round`'s playlist, in the player's playlist, and its lyric settings. The
 // playlist's length changes from round to round, so a file cut short or mixed from two
 // rounds matches neither.
-LyricSettings setRound(int round) {
+settings::LyricSettings setRound(int round) {
     player::playlist().clear();
     for (int song = 1; song <= 1 + round % 40; ++song) {
         player::playlist().add(
@@ -44,9 +44,9 @@ struct Contents {
 };
 
 Contents contentsOfRound(int round) {
-    const LyricSettings settings = setRound(round);
+    const settings::LyricSettings settings = setRound(round);
     return {formatListFile(player::playlist().paths(), player::playlist().links()),
-            ToBytes(formatSettings(settings))};
+            ToBytes(settings::formatSettings(settings))};
 }
 
 // The child: saves rounds first, first + 1, ... until it is killed, and writes the
@@ -55,10 +55,10 @@ Contents contentsOfRound(int round) {
     // Never outlive the test, whatever happens to it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (int round = first;; ++round) {
-        const LyricSettings settings = setRound(round);
+        const settings::LyricSettings settings = setRound(round);
         saveList();
         waitForListSaved();
-        if (saveSettings(settings) != 0)
+        if (settings::saveSettings(settings) != 0)
             ::_exit(1);
         if (::write(done, &round, sizeof round) != sizeof round)
             ::_exit(1);
@@ -130,17 +130,17 @@ struct SavedFile {
 
 TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
     SavedFile files[] = {{"list file", listFilePath, &Contents::list},
-                         {"settings file", settingsFilePath, &Contents::settings}};
+                         {"settings file", settings::settingsFilePath, &Contents::settings}};
     // Round 0 is on disk before the first child starts; saving it again times one round,
     // which takes as long as the disk takes to flush two files. Each child is killed
     // anywhere within its first few rounds.
     // The parent writes its rounds directly: the playlist's writer thread must first be
     // started in each child (a forked child has no copy of the parent's threads).
-    const LyricSettings settings = setRound(0);
+    const settings::LyricSettings settings = setRound(0);
     const auto saveRound = [&settings] {
         ASSERT_TRUE(WriteWholeFile(listFilePath(), formatListFile(player::playlist().paths(),
                                                                   player::playlist().links())));
-        ASSERT_EQ(saveSettings(settings), 0);
+        ASSERT_EQ(settings::saveSettings(settings), 0);
     };
     saveRound();
     const auto started = std::chrono::steady_clock::now();
