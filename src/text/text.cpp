@@ -215,31 +215,43 @@ int FindText(const Text& text, const Text& search, int start, bool ignoreCase) {
     return -1;
 }
 
+namespace {
+
+// Rebuilds `text` character by character: `step(out, i, unit)` appends what stands for
+// the character at byte i (unit bytes long) and gives how many bytes it consumed. Bytes
+// after a cut-off last character are kept as they stand.
+template <class Step> Text rewriteByCharacter(const Text& text, Step step) {
+    Text out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t unit = codepage::charLength(text, i);
+        if (unit == 0)
+            break;
+        i += step(out, i, unit);
+    }
+    out.append(text, i);
+    return out;
+}
+
+} // namespace
+
 Text ReplaceText(const Text& text, const Text& search, const Text& replacement, int start,
                  int count, bool caseSensitive) {
     // Scans character by character and never re-scans a replacement.
     std::size_t from = startIndex(start);
     if (search.empty() || count == 0 || from >= text.size())
         return text;
-    Text out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t unit = codepage::charLength(text, i);
-        if (unit == 0)
-            break;
+    return rewriteByCharacter(text, [&](Text& out, std::size_t i, std::size_t unit) {
         if (i >= from && count != 0 && matchesAt(text, i, search, !caseSensitive)) {
             out += replacement;
-            i += search.size();
             if (count > 0)
                 --count;
-            continue;
+            return search.size();
         }
         out.append(text, i, unit);
-        i += unit;
-    }
-    out.append(text, i);
-    return out;
+        return unit;
+    });
 }
 
 Array<Text> SplitText(const Text& text, const Text& separator, int maxCount) {
@@ -301,22 +313,14 @@ Text ToUpper(const Text& text) {
 
 Text ToHalfWidth(const Text& text) {
     const auto& table = halfWidthTable();
-    Text out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t unit = codepage::charLength(text, i);
-        if (unit == 0)
-            break;
-        char ascii = unit == 2 ? table[byteAt(text, i) << 8 | byteAt(text, i + 1)] : 0;
+    return rewriteByCharacter(text, [&](Text& out, std::size_t i, std::size_t unit) {
+        const char ascii = unit == 2 ? table[byteAt(text, i) << 8 | byteAt(text, i + 1)] : 0;
         if (ascii != 0)
             out += ascii;
         else
             out.append(text, i, unit);
-        i += unit;
-    }
-    out.append(text, i);
-    return out;
+        return unit;
+    });
 }
 
 int CompareText(const Text& a, const Text& b, bool caseSensitive) {

@@ -2,17 +2,12 @@
 // --version and an unknown option on a machine without a display.
 
 #include "command_line.h"
+#include "support/child_run.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -100,65 +95,25 @@ TEST(CommandLineTest, TheManualPageNamesTheOptionsAndTheKeyTheHelpNames) {
     }
 }
 
-struct Finished {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Runs the built program with `args`, with an environment that has no DISPLAY and no
 // Qt platform: what an ssh session or a package check has.
-Finished runProgram(std::vector<std::string> args) {
-    QTemporaryDir dir;
-    const std::string out = (dir.path() + QStringLiteral("/out")).toStdString();
-    const std::string err = (dir.path() + QStringLiteral("/err")).toStdString();
-    std::string program = TOVRIK_PROGRAM;
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+ChildRun runProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), TOVRIK_PROGRAM);
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         if (std::strncmp(*variable, "DISPLAY=", 8) != 0 &&
             std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
             variables.emplace_back(*variable);
     }
-    std::vector<char*> environment;
-    for (std::string& variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Finished finished;
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return finished;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return finished;
-    }
-    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    for (auto [path, target] : {std::pair{&out, &finished.out}, std::pair{&err, &finished.err}}) {
-        QFile file(QString::fromStdString(*path));
-        if (file.open(QIODevice::ReadOnly))
-            *target = file.readAll();
-    }
-    return finished;
+    return runChild(std::move(args), std::move(variables));
 }
 
 TEST(CommandLineTest, TheProgramAnswersHelpAndVersionWithoutADisplay) {
-    const Finished version = runProgram({"--version"});
+    const ChildRun version = runProgram({"--version"});
     EXPECT_EQ(version.status, 0) << version.err.toStdString();
     EXPECT_EQ(version.out, QByteArray("tovrik " TOVRIK_VERSION "\n"));
 
-    const Finished help = runProgram({"song.mp3", "--help"});
+    const ChildRun help = runProgram({"song.mp3", "--help"});
     EXPECT_EQ(help.status, 0) << help.err.toStdString();
     EXPECT_TRUE(help.out.startsWith("Usage: tovrik")) << help.out.toStdString();
     for (const char* option : {"--virtual-microphone", "--verbose", "--help", "--version"})
@@ -167,12 +122,12 @@ TEST(CommandLineTest, TheProgramAnswersHelpAndVersionWithoutADisplay) {
 }
 
 TEST(CommandLineTest, TheProgramRefusesAnUnknownOptionWithStatusTwo) {
-    const Finished refused = runProgram({"--no-such-option", "song.mp3"});
+    const ChildRun refused = runProgram({"--no-such-option", "song.mp3"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(refused.out.isEmpty());
     EXPECT_TRUE(refused.err.contains("--no-such-option")) << refused.err.toStdString();
     // Without the option the same line gets as far as looking for a display.
-    const Finished run = runProgram({"song.mp3"});
+    const ChildRun run = runProgram({"song.mp3"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("no X display")) << run.err.toStdString();
 }

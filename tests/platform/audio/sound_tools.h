@@ -105,7 +105,8 @@ inline std::optional<std::string> runOutput(const std::vector<std::string>& args
     return text;
 }
 
-// The names of the server's "sinks" or "sources" (pactl's short list).
+// The second column of pactl's short list of `kind`: the names of the "sinks" or
+// "sources", the sink of each of the "sink-inputs".
 inline std::vector<std::string> deviceNames(const std::string& kind) {
     std::vector<std::string> names;
     std::istringstream lines(runOutput({"pactl", "list", "short", kind}).value_or(""));

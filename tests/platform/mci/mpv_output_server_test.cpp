@@ -28,17 +28,7 @@ std::string sinkIndex(const std::string& name) {
 
 // The sink indexes of every playing stream.
 std::vector<std::string> streamSinks() {
-    std::vector<std::string> sinks;
-    std::istringstream lines(
-        sound::runOutput({"pactl", "list", "short", "sink-inputs"}).value_or(""));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string index, sink;
-        if (fields >> index >> sink)
-            sinks.push_back(sink);
-    }
-    return sinks;
+    return sound::deviceNames("sink-inputs");
 }
 
 bool playsInto(const std::string& sink) {
