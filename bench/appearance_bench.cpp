@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace appearance;
+
 void loadAndUnloadEngine(benchmark::State& state) {
     MemoryLibrary engine;
     registerSkinEngineRoutines(engine.platform().gate);

@@ -14,9 +14,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    loadSkinEngine();
+    appearance::loadSkinEngine();
     LoadForm(FormId::Main, nullptr, false);
     lyrics::openLyricsWindowBeside();
-    attachBuiltInSkin();
+    appearance::attachBuiltInSkin();
     return QApplication::exec();
 }

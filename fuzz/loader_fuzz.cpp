@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> bytes(data, size);
     // The last byte's low bit picks the resolver; the image itself is all of the bytes.
     bool withResolver = size > 0 && (data[size - 1] & 1);
-    probeLoader(fuzz.platform, bytes, withResolver ? fuzz.resolver : 0, 0x5EED);
+    appearance::probeLoader(fuzz.platform, bytes, withResolver ? fuzz.resolver : 0, 0x5EED);
     if (fuzz.memory.liveBlocks() != fuzz.baseline) {
         std::fprintf(stderr, "module memory left allocated: %zu blocks, %zu expected\n",
                      fuzz.memory.liveBlocks(), fuzz.baseline);

@@ -13,6 +13,9 @@
 
 namespace {
 
+using appearance::kEngineAttachExport;
+using appearance::kEngineAttachRoutine;
+
 PeDescription dll() {
     PeDescription d;
     d.stubs = {kFuzzEntry, kFuzzExport, kFuzzExport};

@@ -34,7 +34,7 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     // What a run killed while saving left behind.
     RemoveStaleTempFiles(ConfigDirectory());
     RemoveStaleTempFiles(DataDirectory());
-    showDefaultSkin();
+    appearance::showDefaultSkin();
     lyrics::applySettings(settings::readSettings(lyrics::settings().folder));
     loadList();
     lyrics::openLyricsWindowDocked();
@@ -44,7 +44,7 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
             addDroppedFile(arg);
         playSong(player::playlist().count());
     }
-    attachBuiltInSkin();
+    appearance::attachBuiltInSkin();
     player::startVoiceRoute(line.virtualMicrophone);
     automation::bindScriptHotkey(stopKey,
                                  settings::readOptions(settings::optionsFilePath()).stopKey);
@@ -56,7 +56,7 @@ void cleanUp() {
     player::closeVoiceRoute();
     // The last change of the playlist reaches the disk before the program ends.
     waitForListSaved();
-    g_skinEngine.destroy();
+    appearance::g_skinEngine.destroy();
     lyrics::clearLyricTimeline();
     lyrics::resetState();
     player::resetState();
@@ -69,9 +69,9 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     player::resetState();
     lyrics::resetState();
     setCleanup(cleanUp);
-    loadSkinEngine();
+    appearance::loadSkinEngine();
 
-    registerAppearanceHandlers();
+    appearance::registerHandlers();
     settings::registerHandlers();
     player::registerHandlers();
     lyrics::registerHandlers();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace appearance {
+
 std::span<const std::uint8_t> embeddedSkinEngine();
 std::span<const std::uint8_t> builtInSkinResource();
 
@@ -15,3 +17,5 @@ struct SkinEngineLayout {
     std::uint32_t tickSlotRva;    // import slot of kernel32.dll!GetTickCount
 };
 extern const SkinEngineLayout kSkinEngineLayout;
+
+} // namespace appearance

@@ -1,5 +1,7 @@
 #include "appearance/loader_probe.h"
 
+namespace appearance {
+
 bool probeLoader(ModulePlatform& platform, std::span<const std::uint8_t> bytes,
                  std::uint32_t resolver, std::uint32_t userValue) {
     MemoryLibrary library(platform);
@@ -12,3 +14,5 @@ bool probeLoader(ModulePlatform& platform, std::span<const std::uint8_t> bytes,
         platform.memory.release(library.imageBase());
     return true;
 }
+
+} // namespace appearance

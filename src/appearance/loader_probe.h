@@ -7,5 +7,9 @@
 
 #include "appearance/memory_library.h"
 
+namespace appearance {
+
 bool probeLoader(ModulePlatform& platform, std::span<const std::uint8_t> bytes,
                  std::uint32_t resolver = 0, std::uint32_t userValue = 0);
+
+} // namespace appearance

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace appearance {
+
 namespace {
 
 constexpr std::uint32_t kNtHeadersSize = 248;
@@ -298,3 +300,5 @@ std::uint32_t MemoryLibrary::entryPointAddress() const {
     std::optional<Headers> h = readHeaders(mapped());
     return h ? handle_ + h->entryPoint : 0;
 }
+
+} // namespace appearance

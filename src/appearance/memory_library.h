@@ -11,6 +11,8 @@
 #include "platform/module/module_platform.h"
 #include "text/text.h"
 
+namespace appearance {
+
 class MemoryLibrary {
   public:
     MemoryLibrary() = default; // on the process's module platform
@@ -44,3 +46,5 @@ class MemoryLibrary {
     ModulePlatform* platform_ = nullptr;
     std::uint32_t handle_ = 0;
 };
+
+} // namespace appearance

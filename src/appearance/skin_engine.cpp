@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <algorithm>
 
+namespace appearance {
+
 MemoryLibrary g_skinEngine;
 
 namespace {
@@ -132,3 +134,5 @@ void attachBuiltInSkin() {
     std::span<const std::uint8_t> resource = builtInSkinResource();
     attachSkinResource(Bytes(resource.begin(), resource.end()), "", 0, 0, 0);
 }
+
+} // namespace appearance

@@ -7,6 +7,8 @@
 
 #include <QColor>
 
+namespace appearance {
+
 extern MemoryLibrary g_skinEngine;
 
 // Start-up: registers the engine's routines and maps the embedded image into
@@ -23,3 +25,5 @@ void attachSkinResource(const Bytes& resource, const Text& password, int hue, in
 // The engine's entry and SkinH_AttachRes routines.
 void registerSkinEngineRoutines(CallGate& gate);
 QColor shiftColour(const QColor& colour, int hue, int saturation, int brightness);
+
+} // namespace appearance

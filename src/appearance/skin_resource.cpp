@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace appearance {
+
 namespace {
 
 constexpr std::uint8_t kMagic[] = {'.', 'S', 'H', 'E'};
@@ -51,3 +53,5 @@ std::optional<SkinResource> decodeSkinResource(std::span<const std::uint8_t> byt
     skin.styleSheet.assign(reinterpret_cast<const char*>(bytes.data() + sheetStart), sheetLength);
     return skin;
 }
+
+} // namespace appearance

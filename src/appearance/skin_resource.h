@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace appearance {
+
 inline constexpr std::size_t kSkinResourceSize = 8224;
 
 enum class SkinRole : std::uint32_t {
@@ -52,3 +54,5 @@ struct SkinResource {
 std::vector<std::uint8_t> encodeSkinResource(const SkinResource& skin);
 // Nothing when the bytes are not a well-formed resource (any length that holds it all).
 std::optional<SkinResource> decodeSkinResource(std::span<const std::uint8_t> bytes);
+
+} // namespace appearance

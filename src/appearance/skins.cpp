@@ -6,6 +6,8 @@
 #include "shell/forms.h"
 #include "text/files.h"
 
+namespace appearance {
+
 namespace {
 
 Text defaultSkinPath() {
@@ -41,7 +43,9 @@ void showDefaultSkin() {
         mainForm().setBackgroundPicture(ReadWholeFile(path));
 }
 
-void registerAppearanceHandlers() {
+void registerHandlers() {
     setPictureDecoder([](const Bytes& bytes) { return decodePicture(bytes); });
     bindEvent(FormId::Main, "换肤标签", Event::MousePressed, chooseSkin);
 }
+
+} // namespace appearance

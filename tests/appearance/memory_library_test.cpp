@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace appearance;
+
 using Call = std::array<std::uint32_t, 3>;
 using Image = std::vector<std::uint8_t>;
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace appearance;
+
 using Image = std::vector<std::uint8_t>;
 
 Image engineBytes() {

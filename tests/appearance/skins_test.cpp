@@ -60,7 +60,7 @@ const Text kQuestion = "皮肤设置完成，是否设置为默认皮肤？";
 class SkinsTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        registerAppearanceHandlers();
+        appearance::registerHandlers();
         // The lyrics window as the skins see it: a window with a background picture.
         setFormFactory(FormId::Lyrics, [](QWidget* owner) {
             auto* lyrics = new Form(FormId::Lyrics, owner, 297, 391);
@@ -113,7 +113,7 @@ TEST_F(SkinsTest, EachKindOfPictureBecomesTheBackgroundAndOnYesTheDefault) {
         EXPECT_EQ(ReadWholeFile(defaultSkin), c.bytes) << "byte for byte";
         // The next start shows it.
         mainForm().setBackgroundPicture({});
-        showDefaultSkin();
+        appearance::showDefaultSkin();
         EXPECT_EQ(mainForm().backgroundPicture(), c.bytes);
         expectHalvesFill(mainForm());
     }
@@ -172,7 +172,7 @@ TEST_F(SkinsTest, AFileThatIsNoPictureIsStillSetAndCopiedButShowsTheFormsBackgro
 }
 
 TEST_F(SkinsTest, WithoutADefaultSkinFileTheFormsBackgroundStays) {
-    showDefaultSkin();
+    appearance::showDefaultSkin();
     EXPECT_TRUE(mainForm().backgroundPicture().empty());
 }
 
