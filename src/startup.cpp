@@ -7,6 +7,7 @@
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
 #include "platform/input/x11_hotkey.h"
+#include "platform/paths/program_folders.h"
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/transport.h"

@@ -1,6 +1,7 @@
 #include "appearance/skins.h"
 
 #include "platform/paths/paths.h"
+#include "platform/paths/program_folders.h"
 #include "platform/picture/picture.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"

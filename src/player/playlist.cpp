@@ -1,6 +1,7 @@
 #include "player/playlist.h"
 
 #include "platform/paths/paths.h"
+#include "platform/paths/program_folders.h"
 #include "player/list_file.h"
 #include "player/player.h"
 #include "player/player_logic.h"

@@ -1,6 +1,7 @@
 #include "settings/options_file.h"
 
 #include "platform/paths/paths.h"
+#include "platform/paths/program_folders.h"
 #include "text/files.h"
 
 #include <map>

@@ -1,7 +1,6 @@
 #include "text/files.h"
 
 #include "platform/codepage/file_names.h"
-#include "platform/paths/paths.h"
 
 #include <array>
 #include <cerrno>
@@ -108,11 +107,6 @@ Array<Text>& commandLine() {
     return args;
 }
 
-Text& programDirectoryOverride() {
-    static Text folder;
-    return folder;
-}
-
 } // namespace
 
 std::string fsPath(const Text& path) {
@@ -162,32 +156,9 @@ Text AbsolutePath(const Text& path) {
     return normal;
 }
 
-void SetProgramDirectory(const Text& folder) {
-    programDirectoryOverride() = folder;
-}
-
-Text ProgramDirectory() {
-    if (!programDirectoryOverride().empty())
-        return programDirectoryOverride();
-    std::array<char, PATH_MAX> buffer{};
-    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return {};
-    std::string exe(buffer.data(), static_cast<std::size_t>(n));
-    return codepage::fileNameFromUtf8(exe.substr(0, exe.rfind('/')));
-}
-
 Text FileName(const Text& path) {
     const std::size_t slash = path.rfind('/');
     return slash == Text::npos ? path : path.substr(slash + 1);
-}
-
-Text ConfigDirectory() {
-    return codepage::fileNameFromUtf8(paths::configDirectory(fsPath(ProgramDirectory())));
-}
-
-Text DataDirectory() {
-    return codepage::fileNameFromUtf8(paths::dataDirectory(fsPath(ProgramDirectory())));
 }
 
 bool PathExists(const Text& path) {

@@ -1,20 +1,9 @@
 #pragma once
-// Whole-file input and output and the program directory. Paths are GBK texts; they
-// reach the file system through the GB18030 codec.
+// Whole-file input and output, and the file system operations of the program's texts.
+// Paths are GBK texts; they reach the file system through the GB18030 codec.
 
 #include "text/text.h"
 
-// Folder of the running executable, without a trailing "/".
-Text ProgramDirectory();
-// The folders of the program's own files (see platform/paths/paths.h): the program's
-// folder when it is portable, else the user's XDG configuration folder for the settings
-// and options, and the XDG data folder for the song list and the default skin picture.
-// Reading never makes them; a save makes its folder first with paths::ensureDirectory.
-Text ConfigDirectory();
-Text DataDirectory();
-// Makes ProgramDirectory report `folder` instead (tests run start-up in a temporary
-// folder); an empty text goes back to the executable's folder.
-void SetProgramDirectory(const Text& folder);
 // The path made absolute (a relative one is taken from the current folder) with "."
 // and ".." resolved, so that it names the same file from any folder.
 Text AbsolutePath(const Text& path);

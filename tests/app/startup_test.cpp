@@ -5,6 +5,7 @@
 #include "lyrics/lyrics_window.h"
 #include "platform/input/recording_hotkey.h"
 #include "platform/mci/tone.h"
+#include "platform/paths/program_folders.h"
 #include "player/list_file.h"
 #include "player/playlist.h"
 #include "player/transport.h"

@@ -2,6 +2,7 @@
 // beside the executable, and the start-up step that shows it.
 
 #include "appearance/skins.h"
+#include "platform/paths/program_folders.h"
 #include "platform/picture/gif_writer.h"
 #include "platform/picture/test_images.h"
 #include "shell/forms.h"

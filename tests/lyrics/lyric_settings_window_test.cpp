@@ -1,6 +1,7 @@
 #include "lyrics_fixture.h"
 
 #include "lyrics/lyric_settings_window.h"
+#include "platform/paths/program_folders.h"
 #include "settings/settings_file.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"

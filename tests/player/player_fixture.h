@@ -4,6 +4,7 @@
 // double behind mediaPlayer(), and a listener that writes down the player's announcements.
 
 #include "platform/mci/recording_mci.h"
+#include "platform/paths/program_folders.h"
 #include "player/media_player.h"
 #include "player/player.h"
 #include "player/playlist.h"

@@ -1,5 +1,6 @@
 // Adding, dropping, deleting, saving and loading songs through the main window.
 
+#include "platform/paths/program_folders.h"
 #include "player/list_file.h"
 #include "player/playlist_model.h"
 #include "player_fixture.h"

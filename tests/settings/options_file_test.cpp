@@ -1,6 +1,7 @@
 // The options file: its text, its defaults, QSettings' reading of it, and how it is
 // read and replaced on disk.
 
+#include "platform/paths/program_folders.h"
 #include "settings/options_file.h"
 
 #include "text/files.h"

@@ -1,3 +1,4 @@
+#include "platform/paths/program_folders.h"
 #include "settings/settings_file.h"
 
 #include "text/files.h"

@@ -6,6 +6,7 @@
 // child finished or of the round it was in: never a mixture, a shorter file or nothing.
 // Narrow literals are GBK texts.
 
+#include "platform/paths/program_folders.h"
 #include "player/list_file.h"
 #include "player/playlist.h"
 #include "settings/settings_file.h"

@@ -350,13 +350,6 @@ TEST_F(FileOps, AUtf8NameIsTakenBeforeTheSameNameInGbkBytes) {
     EXPECT_EQ(fsPath(at("新.mp3")), dir_ + "/" + reinterpret_cast<const char*>(u8"新.mp3"));
 }
 
-TEST(ProcessOps, ProgramDirectoryIsTheExecutablesFolder) {
-    Text folder = ProgramDirectory();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_NE(folder.back(), '/');
-    EXPECT_TRUE(FileExists(folder + "/" + program_invocation_short_name));
-}
-
 TEST(ProcessOps, CommandLineKeepsEachArgumentWhole) {
     std::string song(reinterpret_cast<const char*>(u8"/音乐/歌 1.mp3"));
     std::string program = "tovrik", spaced = "a b.MP3", gbk = "/\xD2\xF4/\xB8\xE8.mp3";

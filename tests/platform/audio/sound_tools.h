@@ -244,11 +244,12 @@ inline std::vector<Measure> measureWindows(const std::string& path, From from, d
     return windows;
 }
 
-// Records 3.5 s of `device` into the WAV file `path` and measures 1.5 s of it in quarter
+// Records 5 s of `device` into the WAV file `path` and measures 1.5 s of it in quarter
 // seconds (empty if recording or measuring failed). The recording is longer than the
-// span: PulseAudio's loopback starts to carry sound about 0.9 s after its source does.
+// span: PulseAudio's loopback (which buffers 200 ms towards the speakers) starts to carry
+// sound about 1 s after its source does, and up to 3 s later on a loaded machine.
 inline std::vector<Measure> listen(const std::string& device, const std::string& path, From from) {
-    if (!record(device, path, 3.5))
+    if (!record(device, path, 5))
         return {};
     return measureWindows(path, from, 1.5);
 }

@@ -2,6 +2,7 @@
 // how the save paths make their folder.
 
 #include "platform/paths/paths.h"
+#include "platform/paths/program_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,24 @@ TEST_F(PathsTest, EnsureDirectoryLeavesAnExistingFolderAndRefusesAFile) {
     EXPECT_EQ(paths::ensureDirectory(file), ENOTDIR);
     EXPECT_EQ(paths::ensureDirectory(file + "/below"), ENOTDIR);
     EXPECT_EQ(paths::ensureDirectory(""), ENOENT);
+}
+
+TEST_F(PathsTest, ProgramDirectoryIsTheExecutablesFolderUnlessSet) {
+    const std::string executables = ProgramDirectory();
+    ASSERT_FALSE(executables.empty());
+    EXPECT_NE(executables.back(), '/');
+    struct stat info;
+    EXPECT_EQ(::stat((executables + "/" + program_invocation_short_name).c_str(), &info), 0);
+    // A set folder, spelled in GBK, stands in for it; a writable one is portable, so the
+    // files' folders are that folder, converted there and back.
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QString::fromUtf8(u8"音乐")));
+    const std::string folder = dir_.path().toStdString() + "/\xD2\xF4\xC0\xD6";
+    SetProgramDirectory(folder);
+    EXPECT_EQ(ProgramDirectory(), folder);
+    EXPECT_EQ(ConfigDirectory(), folder);
+    EXPECT_EQ(DataDirectory(), folder);
+    SetProgramDirectory({});
+    EXPECT_EQ(ProgramDirectory(), executables);
 }
 
 } // namespace
