@@ -11,6 +11,7 @@
 // Prints: songs N ms MS longest MS idle MS
 
 #include "platform/input/x11_hotkey.h"
+#include "platform/paths/program_folders.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
 #include "startup.h"

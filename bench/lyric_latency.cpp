@@ -15,6 +15,7 @@
 #include "lyrics/lyric_display.h"
 #include "platform/input/x11_hotkey.h"
 #include "platform/mci/mpv_mci.h"
+#include "platform/paths/program_folders.h"
 #include "player/media_player.h"
 #include "shell/controls.h"
 #include "startup.h"

@@ -10,6 +10,7 @@
 //
 // Prints: save longest MS idle longest MS saved MS
 
+#include "platform/paths/program_folders.h"
 #include "player/list_file.h"
 #include "player/player.h"
 #include "player/playlist.h"
