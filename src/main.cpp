@@ -3,6 +3,7 @@
 
 #include "command_line.h"
 #include "platform/mci/media_log.h"
+#include "shell/runtime.h"
 #include "startup.h"
 #include "text/files.h"
 
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     songArgv.push_back(nullptr);
     int songArgc = static_cast<int>(words.size());
     QApplication app(songArgc, songArgv.data());
+    // Logging out ends the program as closing its window does: the list saved, the
+    // virtual microphone taken off the sound server.
+    endProgramOnTerminationSignals();
     // The media library refuses to start under a locale whose decimal point is not ".".
     std::setlocale(LC_NUMERIC, "C");
     SetCommandLine(songArgc, songArgv.data());

@@ -4,10 +4,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +44,18 @@ std::function<void()> terminator = [] {
     std::fflush(nullptr);
     ::_exit(0);
 };
+
+// The write end is written by the termination signals' handler, the read end is watched
+// on the interface thread.
+int signalPipe[2] = {-1, -1};
+
+// Async-signal-safe: one byte into the pipe, errno as it was.
+void signalArrived(int) {
+    const int saved = errno;
+    const char byte = 1;
+    static_cast<void>(::write(signalPipe[1], &byte, 1)); // a full pipe already wakes the reader
+    errno = saved;
+}
 
 } // namespace
 
@@ -99,6 +115,25 @@ void endProgram() {
     if (cleanupRoutine)
         cleanupRoutine();
     terminator();
+}
+
+void endProgramOnTerminationSignals() {
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier =
+        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        endProgram();
+    });
+    struct sigaction action {};
+    action.sa_handler = signalArrived;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
 }
 
 bool programEnding() {

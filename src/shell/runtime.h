@@ -28,6 +28,11 @@ void postToUi(std::function<void()> fn);
 // then ends the process with exit code 0.
 void endProgram();
 bool programEnding();
+// From now on SIGTERM (the desktop's log-out, a service manager), SIGHUP (the terminal
+// closed) and SIGINT (Ctrl+C) end the program through endProgram on the interface
+// thread, so its clean-up runs as when the main window closes. Needs the application
+// object; a second call changes nothing.
+void endProgramOnTerminationSignals();
 // The clean-up routine, registered by start-up; run once by endProgram.
 void setCleanup(std::function<void()> cleanup);
 // How the process finally ends; tests replace it to observe the end, and

@@ -1,9 +1,10 @@
 // The built program and the virtual microphone on the real sound server this test's
 // CTest fixture started (the same tests run against PipeWire and against PulseAudio):
 // the music it plays reaches the microphone, and the speakers only as the user chose;
-// the microphone leaves with the program, and a killed run leaves no second sink for the
-// next one; with the option off there is no microphone at all. Each test ends its
-// program as a user does, so the next finds the server as the fixture made it.
+// the microphone leaves with the program, also when the desktop ends it, and a killed
+// run leaves no second sink for the next one; with the option off there is no
+// microphone at all. Each test ends its program as a user does, so the next finds the
+// server as the fixture made it.
 
 #include "platform/audio/sound_tools.h"
 
@@ -70,14 +71,25 @@ TEST_F(VoiceProgram, TheMusicReachesTheMicrophone) {
     ASSERT_TRUE(program.close());
 }
 
+// Closed by the user, or ended by the desktop at log-out (SIGTERM).
 TEST_F(VoiceProgram, TheMicrophoneLeavesWithTheProgram) {
-    RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
-    ASSERT_TRUE(program.ready());
-    ASSERT_TRUE(waitFor(playsIntoMicrophone));
-    ASSERT_TRUE(program.close());
-    // At once on PulseAudio, whose modules outlive their client unless unloaded.
-    EXPECT_TRUE(waitFor(routeGone));
-    EXPECT_TRUE(sound::hasDevice("sinks", "speakers"));
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "window closed" : "SIGTERM");
+        RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
+        ASSERT_TRUE(program.ready());
+        ASSERT_TRUE(waitFor(playsIntoMicrophone));
+        if (closed) {
+            ASSERT_TRUE(program.close());
+        } else {
+            program.process().terminate();
+            ASSERT_TRUE(program.process().waitForFinished(kWaitMs));
+            EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.process().exitCode(), 0);
+        }
+        // At once on PulseAudio, whose modules outlive their client unless unloaded.
+        EXPECT_TRUE(waitFor(routeGone));
+        EXPECT_TRUE(sound::hasDevice("sinks", "speakers"));
+    }
 }
 
 // The options file as a user leaves it: the microphone on, the speakers as chosen.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -63,6 +64,31 @@ TEST(Delay, ReturnsAtOnceOnceTheProgramIsEnding) {
     resetProgramEnd();
     setClock(nullptr);
     QCoreApplication::processEvents();
+}
+
+TEST(ProgramEnd, ATerminationSignalEndsTheProgramThroughItsCleanUpOnTheInterfaceThread) {
+    const auto uiThread = std::this_thread::get_id();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        int cleanUps = 0;
+        bool ended = false;
+        setCleanup([&] {
+            EXPECT_EQ(std::this_thread::get_id(), uiThread);
+            ++cleanUps;
+        });
+        setTerminator([&] { ended = true; });
+        endProgramOnTerminationSignals();
+        endProgramOnTerminationSignals(); // a second call installs nothing twice
+        // Twice, as an impatient user or a service manager sends it: one end, one clean-up.
+        ASSERT_EQ(::raise(signal), 0);
+        ASSERT_EQ(::raise(signal), 0);
+        Delay(10000); // returns once the program is ending
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(cleanUps, 1);
+        resetProgramEnd();
+    }
+    setCleanup({});
+    setTerminator([] {});
 }
 
 TEST(Threads, PostedCallsRunOnTheInterfaceThreadInOrder) {
