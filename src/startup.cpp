@@ -36,7 +36,6 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RemoveStaleTempFiles(DataDirectory());
     showDefaultSkin();
     lyrics::applySettings(settings::readSettings(lyrics::settings().folder));
-    loadList();
     lyrics::openLyricsWindowDocked();
     const Array<Text> args = CommandLineArgs();
     if (!args.empty()) {
@@ -69,6 +68,9 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     player::resetState();
     lyrics::resetState();
     setCleanup(cleanUp);
+    // The list file is read while the windows are built; its songs arrive through the
+    // event loop, or at the first use of the playlist if that comes sooner.
+    startListLoad();
     loadSkinEngine();
 
     registerAppearanceHandlers();

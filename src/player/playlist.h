@@ -22,6 +22,12 @@ void waitForListSaved();
 // nothing; a file that cannot be read, or is no list, is reported, with the backup
 // name it will be kept under, and changes nothing.
 void loadList();
+// The same, with the file read on a worker thread (returns at once). The songs are
+// applied through the event loop, or earlier, at once, by the first use of the playlist
+// (player::playlist()): a change is never made to the playlist without them.
+void startListLoad();
+// Forgets a load started and not yet applied, once its thread is done with the program.
+void cancelListLoad();
 // A dropped file (or a command-line argument): an MP3 is added and played at once.
 void addDroppedFile(const Text& text);
 
