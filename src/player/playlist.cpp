@@ -205,11 +205,6 @@ void waitForListSaved() {
     listWriter().wait();
 }
 
-void loadList() {
-    cancelListLoad();
-    applyList(readListFile(listFilePath()));
-}
-
 void startListLoad() {
     cancelListLoad();
     auto promise = std::make_shared<std::promise<ReadList>>();
@@ -219,8 +214,8 @@ void startListLoad() {
         ReadList list = readListFile(path);
         // Posted before the result is handed over: once cancelListLoad has seen the
         // result, this thread no longer reaches into the application. The posted call
-        // waits for the result if it runs first. A call left over from a cancelled load
-        // finishes the one started after it, which is only ever earlier than its own.
+        // waits for the result if it runs first; one left over from a cancelled load
+        // applies the load started after it early, never late and never twice.
         postToUi(finishListLoad);
         promise->set_value(std::move(list));
     };
