@@ -496,6 +496,7 @@ TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        form().playerTimer->setInterval(0); // the song dropped before plays no further
         player::resetState();
         ListClear(form().列表框1);
         messages().clear();
@@ -527,7 +528,9 @@ TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
         EXPECT_EQ(ListItemText(form().列表框1, paths.count() - 1), FileName(paths[paths.count()]));
         waitForListSaved();
         EXPECT_EQ(ReadWholeFile(listFilePath()), formatListFile(paths, links));
-        EXPECT_EQ(messages().size(), c.list ? 0u : 1u) << "a refused list is told once";
+        EXPECT_EQ(messages().size(), c.list ? 0u : 1u)
+            << "a refused list is told once; told: "
+            << (messages().empty() ? Text() : messages()[0].content);
         if (!c.list) {
             EXPECT_EQ(ReadWholeFile(listFilePath() + ".bak"), content) << "kept whole";
         }
