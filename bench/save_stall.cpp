@@ -4,11 +4,13 @@
 // stall_probe's spinning thread does, first for as long as nothing happens (the
 // baseline: what the machine and the idle loop cost), then from the moment the list is
 // saved until the new file has replaced the old one. The idle run lasts as long as the
-// save did.
+// save did. Before the save, the list file is loaded as at start-up (read on a worker
+// thread, its rows handed to the interface thread): the longest turn meanwhile, and the
+// time until every row is in the list box.
 //
 //   save_stall [SONGS]            SONGS: 1000000 unless given
 //
-// Prints: save longest MS idle longest MS saved MS
+// Prints: save longest MS idle longest MS saved MS load longest MS rows MS
 
 #include "platform/paths/program_folders.h"
 #include "player/list_file.h"
@@ -80,7 +82,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    loadList();
+    bool loadHandedOver = false;
+    const Clock::time_point loadStarted = Clock::now();
+    const Clock::duration loadLongest = longestGap([&] {
+        if (!std::exchange(loadHandedOver, true))
+            startListLoad();
+        return ListCount(mainForm().列表框1) == songs;
+    });
+    const Clock::duration loading = Clock::now() - loadStarted;
 
     // The save first, then as long again idle.
     const ino_t before = inode(listFilePath());
@@ -95,8 +104,8 @@ int main(int argc, char** argv) {
     const Clock::time_point idleEnd = Clock::now() + saving;
     const Clock::duration idleLongest = longestGap([&] { return Clock::now() >= idleEnd; });
     waitForListSaved();
-    std::printf("save longest %.1f idle longest %.1f saved %.1f\n", ms(saveLongest),
-                ms(idleLongest), ms(saving));
+    std::printf("save longest %.1f idle longest %.1f saved %.1f load longest %.1f rows %.1f\n",
+                ms(saveLongest), ms(idleLongest), ms(saving), ms(loadLongest), ms(loading));
     SetProgramDirectory({});
     return 0;
 }

@@ -37,7 +37,6 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RemoveStaleTempFiles(DataDirectory());
     appearance::showDefaultSkin();
     lyrics::applySettings(settings::readSettings(lyrics::settings().folder));
-    loadList();
     lyrics::openLyricsWindowDocked();
     const Array<Text> args = CommandLineArgs();
     if (!args.empty()) {
@@ -70,6 +69,9 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     player::resetState();
     lyrics::resetState();
     setCleanup(cleanUp);
+    // The list file is read while the windows are built; its songs arrive through the
+    // event loop, or at the first use of the playlist if that comes sooner.
+    startListLoad();
     appearance::loadSkinEngine();
 
     appearance::registerHandlers();

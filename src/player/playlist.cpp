@@ -13,6 +13,9 @@
 #include "shell/save_report.h"
 #include "text/files.h"
 
+#include <future>
+#include <memory>
+
 namespace {
 
 ListBox* playlistBox() {
@@ -117,7 +120,65 @@ void appendSongs(const Array<Text>& paths) {
     playlistBox()->addRows(names);
 }
 
+namespace {
+
+// A list file as read, before it is applied to the playlist.
+struct ReadList {
+    ReadError read = ReadError::Missing;
+    int code = 0;
+    ListFileResult parsed = ListFileResult::NoContent;
+    Array<Text> paths;
+    Array<Text> links;
+    Array<Text> names; // the rows of 列表框1
+};
+
+// Reads and parses the list file at `path`; touches nothing else, so it may run on any
+// thread.
+ReadList readListFile(const Text& path) {
+    ReadList list;
+    Bytes bytes;
+    list.read = ReadFile(path, bytes, kMaxListLine, &list.code);
+    if (list.read == ReadError::Missing)
+        return list;
+    list.parsed = list.read == ReadError::None ? parseListFile(bytes, list.paths, list.links)
+                                               : ListFileResult::WrongHeader;
+    list.names.reserve(list.paths.count());
+    for (const Text& path : list.paths)
+        list.names.add(FileName(path));
+    return list;
+}
+
+void applyList(ReadList list) {
+    pendingBackup.clear();
+    if (list.read == ReadError::Missing || list.parsed == ListFileResult::NoContent)
+        return;
+    if (list.parsed != ListFileResult::Read) {
+        pendingBackup = BackupPath(listFilePath());
+        pendingBackupOf = listFilePath();
+        ShowMessage("列表载入失败！" + refusal(list.read, list.code, list.parsed) +
+                        "\r\n原来的列表文件不会被覆盖：下次保存播放列表之前，它会改名为“" +
+                        FileName(pendingBackup) + "”。",
+                    MB_OK | MB_EXCLAMATION, "错误！");
+        return;
+    }
+    player::playlist().replace(std::move(list.paths), std::move(list.links));
+    ListSetRows(playlistBox(), std::move(list.names));
+}
+
+// The list file being read by startListLoad; invalid when none is.
+std::future<ReadList> loading;
+
+void finishListLoad() {
+    if (!loading.valid())
+        return;
+    player::settleBeforeUse({});
+    applyList(loading.get());
+}
+
+} // namespace
+
 void saveList() {
+    finishListLoad(); // a list still being read is in the playlist before it is saved
     if (pendingBackupOf != listFilePath())
         pendingBackup.clear();
     if (!pendingBackup.empty()) {
@@ -145,34 +206,29 @@ void waitForListSaved() {
     listWriter().wait();
 }
 
-void loadList() {
-    Bytes bytes;
-    int code = 0;
-    pendingBackup.clear();
-    const ReadError read = ReadFile(listFilePath(), bytes, kMaxListLine, &code);
-    if (read == ReadError::Missing)
-        return;
-    Array<Text> paths;
-    Array<Text> links;
-    const ListFileResult parsed =
-        read == ReadError::None ? parseListFile(bytes, paths, links) : ListFileResult::WrongHeader;
-    if (parsed == ListFileResult::NoContent)
-        return;
-    if (parsed != ListFileResult::Read) {
-        pendingBackup = BackupPath(listFilePath());
-        pendingBackupOf = listFilePath();
-        ShowMessage("列表载入失败！" + refusal(read, code, parsed) +
-                        "\r\n原来的列表文件不会被覆盖：下次保存播放列表之前，它会改名为“" +
-                        FileName(pendingBackup) + "”。",
-                    MB_OK | MB_EXCLAMATION, "错误！");
-        return;
-    }
-    player::playlist().replace(std::move(paths), std::move(links));
-    Array<Text> names;
-    names.reserve(player::playlist().count());
-    for (const Text& path : player::playlist().paths())
-        names.add(FileName(path));
-    ListSetRows(playlistBox(), std::move(names));
+void startListLoad() {
+    cancelListLoad();
+    auto promise = std::make_shared<std::promise<ReadList>>();
+    loading = promise->get_future();
+    player::settleBeforeUse(finishListLoad);
+    auto read = [promise, path = listFilePath()] {
+        ReadList list = readListFile(path);
+        // Posted before the result is handed over: once cancelListLoad has seen the
+        // result, this thread no longer reaches into the application. The posted call
+        // waits for the result if it runs first; one left over from a cancelled load
+        // applies the load started after it early, never late and never twice.
+        postToUi(finishListLoad);
+        promise->set_value(std::move(list));
+    };
+    if (!StartThread(read))
+        read();
+}
+
+void cancelListLoad() {
+    player::settleBeforeUse({});
+    if (loading.valid())
+        loading.wait();
+    loading = {};
 }
 
 void addDroppedFile(const Text& text) {

@@ -18,10 +18,15 @@ void appendSongs(const Array<Text>& paths);
 void saveList();
 // Returns once the saves handed over are on disk (or have failed and been told).
 void waitForListSaved();
-// Replaces the playlist by the list file's songs. A missing or empty file changes
-// nothing; a file that cannot be read, or is no list, is reported, with the backup
-// name it will be kept under, and changes nothing.
-void loadList();
+// Replaces the playlist by the list file's songs, read on a worker thread (returns at
+// once). The songs are applied through the event loop, or earlier by the first use of
+// the playlist (player::playlist()), which waits for them: no change is made to the
+// playlist without them. A missing or empty file changes nothing; a file that cannot be
+// read, or is no list, is reported, with the backup name it will be kept under, and
+// changes nothing.
+void startListLoad();
+// Forgets a load started and not yet applied, once its thread is done with the program.
+void cancelListLoad();
 // A dropped file (or a command-line argument): an MP3 is added and played at once.
 void addDroppedFile(const Text& text);
 

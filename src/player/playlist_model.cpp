@@ -2,19 +2,42 @@
 
 #include "player/player.h"
 
+#include <utility>
+
 namespace player {
 
-Playlist& playlist() {
-    static Playlist songs;
-    return songs;
+namespace {
+
+Playlist& songs() {
+    static Playlist entries;
+    return entries;
 }
 
+std::function<void()>& pendingSettle() {
+    static std::function<void()> settle;
+    return settle;
+}
+
+} // namespace
+
+Playlist& playlist() {
+    // Taken out first: the settling itself uses the playlist.
+    if (std::function<void()> settle = std::exchange(pendingSettle(), {}))
+        settle();
+    return songs();
+}
+
+void settleBeforeUse(std::function<void()> settle) {
+    pendingSettle() = std::move(settle);
+}
+
+// Loading entries never moves the current one: asking for it waits for no load.
 int currentIndex() {
-    return playlist().current();
+    return songs().current();
 }
 
 std::optional<SongRef> currentSong() {
-    const int index = playlist().current();
+    const int index = songs().current();
     if (index < 1 || index > playlist().count())
         return std::nullopt;
     // The mark is no file name: a file named " " in the current folder must not be

@@ -6,6 +6,7 @@
 #include "player/shared_array.h"
 #include "text/text.h"
 
+#include <functional>
 #include <utility>
 
 namespace player {
@@ -55,5 +56,10 @@ class Playlist {
 
 // The program's one playlist. The player's handlers change it.
 Playlist& playlist();
+
+// Entries still on their way (a list file read on another thread): the first call of
+// playlist() after this runs `settle` before it returns, so the playlist is never read
+// or changed without them. An empty function cancels the one waiting.
+void settleBeforeUse(std::function<void()> settle);
 
 } // namespace player

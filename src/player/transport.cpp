@@ -2,6 +2,7 @@
 
 #include "player/announce.h"
 #include "player/media_player.h"
+#include "player/playlist.h"
 #include "player/playlist_model.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
@@ -100,6 +101,7 @@ void stop() {
 }
 
 void resetState() {
+    cancelListLoad();
     playlist().clear();
     playlist().setCurrent(0);
     songLength = 0;

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -173,6 +174,24 @@ TEST_F(StartupTest, SongsOfEveryKindOfNamePlayAfterARestart) {
         ::unlink((folder + "/" + c.disk).c_str());
         QFile::remove(toQt(folder_ + "/Tovrik播放列表"));
     }
+}
+
+// The list beside the program is read while the windows are built; its songs reach the
+// list box by themselves, with nobody asking for the playlist.
+TEST_F(StartupTest, TheSavedListArrivesInTheListBoxOfItsOwnAccord) {
+    Array<Text> paths, links;
+    for (const char* name : {"/音乐/一.mp3", "/音乐/二.mp3", "/音乐/三.mp3"}) {
+        paths.add(name);
+        links.add(" ");
+    }
+    ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
+    start();
+    const ListBox* box = mainForm().列表框1;
+    ASSERT_TRUE(QTest::qWaitFor([box] { return ListCount(box) == 3; }));
+    EXPECT_EQ(ListItemText(box, 0), "一.mp3");
+    EXPECT_EQ(ListItemText(box, 2), "三.mp3");
+    EXPECT_EQ(player::playlist().paths(), paths);
+    EXPECT_TRUE(dialogs_.double_.messages.empty());
 }
 
 TEST_F(StartupTest, StaleTemporaryFilesOfAKilledRunAreRemoved) {

@@ -88,6 +88,11 @@ class PlayerWindowTest : public testing::Test {
         for (const char* name : names)
             addSong(songFile(name), " ", true);
     }
+    // Loads the list file as the start does and waits until it is applied.
+    static void loadList() {
+        startListLoad();
+        player::playlist(); // its first use waits for the read and applies it
+    }
     Text listFileText() {
         waitForListSaved();
         return ToText(ReadWholeFile(listFilePath()));

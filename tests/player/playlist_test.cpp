@@ -5,6 +5,7 @@
 #include "player/playlist_model.h"
 #include "player_fixture.h"
 #include "shell/background_writer.h"
+#include "shell/runtime.h"
 #include "support/file_size_limit.h"
 
 #include <QDir>
@@ -445,6 +446,95 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
             EXPECT_TRUE(S_ISDIR(info.st_mode));
         else
             EXPECT_EQ(ReadWholeFile(backup), ToBytes(c.content)) << "kept byte for byte";
+    }
+}
+
+// The list file read on a worker thread, as at start-up, and a change made before its
+// songs have come through the event loop: the change waits for them, and their late
+// arrival replaces nothing. On disk afterwards: every song read, then the change.
+TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
+    Array<Text> read;
+    Array<Text> readLinks;
+    for (int i = 1; i <= 20000; ++i) {
+        read.add("/音乐/第" + ToText(i) + "首.mp3");
+        readLinks.add(i == 2 ? Text("/歌词/二.lrc") : Text(" "));
+    }
+    const Text lyric = "/歌词/一.lrc";
+    struct Case {
+        const char* name;
+        bool list;                    // the file is a list (else it is refused)
+        std::function<Text()> change; // returns the song it added, if any
+        bool linked;                  // the change links `lyric` to song 1
+    };
+    const Case cases[] = {
+        {"a song dropped", true,
+         [this] {
+             const Text song = songFile("拖入.mp3");
+             raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
+             return song;
+         },
+         false},
+        {"songs added", true,
+         [this] {
+             appendSongs({songFile("添加.mp3")});
+             saveList();
+             return folder_ + "添加.mp3";
+         },
+         false},
+        {"a lyric file linked", true,
+         [&lyric] {
+             EXPECT_TRUE(player::linkLyricFile(1, lyric));
+             return Text();
+         },
+         true},
+        {"a song dropped onto a refused list", false,
+         [this] {
+             const Text song = songFile("拖入.mp3");
+             raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
+             return song;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form().playerTimer->setInterval(0); // the song dropped before plays no further
+        player::resetState();
+        ListClear(form().列表框1);
+        messages().clear();
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        const Bytes content = c.list ? formatListFile(read, readLinks) : ToBytes("不是列表");
+        ASSERT_TRUE(WriteWholeFile(listFilePath(), content));
+
+        startListLoad();
+        const Text added = c.change();
+        // The worker posts its result before handing it over, and the change above has
+        // waited for it: a call posted now runs after the late one.
+        bool arrived = false;
+        postToUi([&arrived] { arrived = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&arrived] { return arrived; }));
+
+        Array<Text> paths = c.list ? read : Array<Text>();
+        Array<Text> links = c.list ? readLinks : Array<Text>();
+        if (c.linked)
+            links[1] = lyric;
+        if (!added.empty()) {
+            paths.add(added);
+            links.add(" ");
+        }
+        EXPECT_EQ(player::playlist().paths(), paths);
+        EXPECT_EQ(player::playlist().links(), links);
+        ASSERT_EQ(ListCount(form().列表框1), paths.count());
+        EXPECT_EQ(ListItemText(form().列表框1, 0), FileName(paths[1]));
+        EXPECT_EQ(ListItemText(form().列表框1, paths.count() - 1), FileName(paths[paths.count()]));
+        waitForListSaved();
+        EXPECT_EQ(ReadWholeFile(listFilePath()), formatListFile(paths, links));
+        EXPECT_EQ(messages().size(), c.list ? 0u : 1u)
+            << "a refused list is told once; told: "
+            << (messages().empty() ? Text() : messages()[0].content);
+        if (!c.list) {
+            EXPECT_EQ(ReadWholeFile(listFilePath() + ".bak"), content) << "kept whole";
+        }
     }
 }
 
