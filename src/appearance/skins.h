@@ -4,5 +4,12 @@
 
 // Start-up: shows the default skin on the main window when the file exists.
 void showDefaultSkin();
-// Installs the picture decoders and binds the skin label's handler.
+// Installs the picture decoders.
 void registerAppearanceHandlers();
+
+class Form;
+class TransparentLabel;
+// Builds the main window's 换肤标签, whose press lets the user choose a skin (the main
+// window's panel builder), and the label built last.
+void buildAppearancePanel(Form& window);
+TransparentLabel* skinLabel();

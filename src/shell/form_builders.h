@@ -1,7 +1,7 @@
 #pragma once
-// The builders a window's constructor uses for its controls: each names the control
-// with its form name, places it in its parent and gives it its initial caption. Buttons
-// and sliders raise their events (shell/events.h) by that name.
+// The builders of a window's controls (in its constructor, or in an owner's panel of
+// the main window): each names the control with its form name, places it in its parent
+// and gives it its initial caption.
 
 #include "shell/controls.h"
 #include "shell/qt_text.h"
