@@ -29,7 +29,3 @@ void raiseEvent(FormId form, Event event, const EventArgs& args) {
     Handler handler = it->second;
     handler(args);
 }
-
-bool hasHandler(FormId form, Event event) {
-    return handlers().count(Key{form, event}) != 0;
-}

@@ -25,4 +25,3 @@ using Handler = std::function<void(const EventArgs&)>;
 // One handler per window and event; an empty handler unbinds.
 void bindEvent(FormId form, Event event, Handler handler);
 void raiseEvent(FormId form, Event event, const EventArgs& args = {});
-bool hasHandler(FormId form, Event event);

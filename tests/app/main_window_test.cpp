@@ -132,10 +132,12 @@ TEST_F(MainWindowTest, TheSkinAndLyricsLabelsOverlapNoOtherControl) {
          {static_cast<QWidget*>(skinLabel()), static_cast<QWidget*>(lyrics::lyricsLabel())}) {
         SCOPED_TRACE(fromQt(label->objectName()));
         ASSERT_EQ(label->parentWidget(), &mainForm());
-        for (QWidget* other : mainForm().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != label && other->isVisible())
+        for (QWidget* other : mainForm().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisible()) {
                 EXPECT_FALSE(label->geometry().intersects(other->geometry()))
                     << fromQt(other->objectName());
+            }
+        }
     }
 }
 
