@@ -55,20 +55,6 @@ QAction* modeItem(QMenu* menu, const Text& text) {
     return action;
 }
 
-QPushButton* transportButton(Form& window, const char* name, int l, int t, int w, int h,
-                             const Text& text, void (*handler)()) {
-    QPushButton* b = button(&window, name, l, t, w, h, text);
-    QObject::connect(b, &QPushButton::clicked, b, handler);
-    return b;
-}
-
-QPushButton* menuButton(Form& window, const char* name, int l, int t, int w, int h,
-                        const Text& text, QMenu* Panel::*menu) {
-    QPushButton* b = button(&window, name, l, t, w, h, text);
-    QObject::connect(b, &QPushButton::clicked, b, [b, menu] { popUnder(b, built.*menu); });
-    return b;
-}
-
 } // namespace
 
 Panel& panel() {
@@ -88,13 +74,16 @@ void buildPanel(Form& w) {
     p.歌曲进度条 = slider(&w, "歌曲进度条", 365, 72, 288, 16, 0);
     p.透明标签1 = tlabel(&w, "透明标签1", 520, 88, 40, 24, "音量：");
     p.音量大小 = slider(&w, "音量大小", 560, 94, 88, 16, 30);
-    p.上一曲按钮 = transportButton(w, "上一曲按钮", 376, 120, 48, 24, "上一曲", previousClicked);
-    p.播放 = transportButton(w, "播放", 437, 120, 45, 24, "播放", play);
-    p.暂停 = transportButton(w, "暂停", 504, 120, 48, 24, "停止", stop);
-    p.下一曲按钮 = transportButton(w, "下一曲按钮", 567, 117, 45, 27, "下一曲", nextClicked);
-    p.添加按钮 = menuButton(w, "添加按钮", 370, 160, 70, 30, "添加歌曲", &Panel::添加);
-    p.删除按钮 = menuButton(w, "删除按钮", 456, 160, 72, 30, "删除歌曲", &Panel::删除);
-    p.模式按钮 = menuButton(w, "模式按钮", 536, 161, 64, 30, "模式选择", &Panel::模式);
+    p.上一曲按钮 = button(&w, "上一曲按钮", 376, 120, 48, 24, "上一曲", previousClicked);
+    p.播放 = button(&w, "播放", 437, 120, 45, 24, "播放", play);
+    p.暂停 = button(&w, "暂停", 504, 120, 48, 24, "停止", stop);
+    p.下一曲按钮 = button(&w, "下一曲按钮", 567, 117, 45, 27, "下一曲", nextClicked);
+    p.添加按钮 = button(&w, "添加按钮", 370, 160, 70, 30, "添加歌曲",
+                        [] { popUnder(built.添加按钮, built.添加); });
+    p.删除按钮 = button(&w, "删除按钮", 456, 160, 72, 30, "删除歌曲",
+                        [] { popUnder(built.删除按钮, built.删除); });
+    p.模式按钮 = button(&w, "模式按钮", 536, 161, 64, 30, "模式选择",
+                        [] { popUnder(built.模式按钮, built.模式); });
     p.列表框1 = place(new ListBox(&w), "列表框1", 367, 192, 284, 192);
     p.playerTimer = new FormTimer(&w, "时钟1");
 

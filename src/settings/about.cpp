@@ -35,8 +35,7 @@ QPushButton* groupPageButton() {
 }
 
 void buildPanel(Form& window) {
-    groupButton = button(&window, "按钮3", 248, 352, 88, 24, "官方QQ群");
-    QObject::connect(groupButton, &QPushButton::clicked, groupButton, openGroupPage);
+    groupButton = button(&window, "按钮3", 248, 352, 88, 24, "官方QQ群", openGroupPage);
 }
 
 } // namespace settings
