@@ -12,6 +12,7 @@
 
 #include "platform/input/x11_hotkey.h"
 #include "platform/paths/program_folders.h"
+#include "player/player_panel.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
 #include "startup.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     setDialogs(&answer);
     X11Hotkey stopKey;
     startProgram(stopKey);
-    ListBox* list = mainForm().列表框1;
+    ListBox* list = player::panel().列表框1;
     const int before = list->count();
 
     // Idle for a second, then the choice; the probe runs throughout.
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
                 return;
             chosen = now;
             // From the event loop, as a click on the menu item arrives.
-            QTimer::singleShot(0, [] { mainForm().添加文件夹->trigger(); });
+            QTimer::singleShot(0, [] { player::panel().添加文件夹->trigger(); });
             return;
         }
         longestGap = std::max(longestGap, gap);

@@ -15,7 +15,7 @@ target_link_libraries(lyric_latency PRIVATE tovrik_app)
 add_executable(stall_probe ${CMAKE_CURRENT_LIST_DIR}/stall_probe.cpp)
 
 add_executable(bare_forms ${CMAKE_CURRENT_LIST_DIR}/bare_forms.cpp)
-target_link_libraries(bare_forms PRIVATE tovrik_appearance tovrik_lyrics tovrik_shell)
+target_link_libraries(bare_forms PRIVATE tovrik_app)
 
 # Qt's own floor under the program's start-up: as many controls and captions, none of
 # the program's code.

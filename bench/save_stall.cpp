@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     const int songs = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     SetProgramDirectory(fromQt(dir.path()));
+    setMainWindowPanels({player::buildPanel});
     LoadForm(FormId::Main, nullptr, false);
-    player::registerHandlers();
     {
         Array<Text> paths;
         Array<Text> links;

@@ -64,6 +64,15 @@ void cleanUp() {
 
 } // namespace
 
+void registerMainWindowPanels() {
+    // In the order the main window's controls were always made: the script's panel
+    // with 按钮3 after 启动 fixes the tab order. The player's panel is made whole and
+    // the two labels of appearance and lyrics after it; they overlap no other control,
+    // so their place in the stacking shows nowhere.
+    setMainWindowPanels({automation::buildPanel, settings::buildPanel, player::buildPanel,
+                         appearance::buildPanel, lyrics::buildPanel});
+}
+
 void startProgram(Hotkey& stopKey, const CommandLine& line) {
     installChineseTranslations();
     player::resetState();
@@ -75,13 +84,11 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     appearance::loadSkinEngine();
 
     appearance::registerHandlers();
-    settings::registerHandlers();
-    player::registerHandlers();
     lyrics::registerHandlers();
     // The lyrics window follows the player's songs.
     player::subscribe(lyrics::playerListener());
-    automation::registerHandlers();
-    bindEvent(FormId::Main, {}, Event::Created,
+    registerMainWindowPanels();
+    bindEvent(FormId::Main, Event::Created,
               [line, &stopKey](const EventArgs&) { mainWindowCreated(line, stopKey); });
 
     LoadForm(FormId::Main, nullptr, false);

@@ -6,6 +6,9 @@
 // subsystem's handlers, then the main window (whose created handler does the rest: the
 // songs and options of `line`, the unattended script's start/stop key on `stopKey`).
 class Hotkey;
+// The main window's panels, each built by its owner (start-up, and tests of the whole
+// window).
+void registerMainWindowPanels();
 void startProgram(Hotkey& stopKey, const CommandLine& line = {});
 // startProgram, then the event loop. Returns the exit code.
 int runProgram(const CommandLine& line);

@@ -4,6 +4,7 @@
 #include "platform/paths/program_folders.h"
 #include "platform/picture/picture.h"
 #include "shell/dialogs.h"
+#include "shell/form_builders.h"
 #include "shell/forms.h"
 #include "text/files.h"
 
@@ -11,13 +12,17 @@ namespace appearance {
 
 namespace {
 
+// The skin label built last, and the open-file dialog it opens.
+TransparentLabel* skinLabelBuilt = nullptr;
+CommonDialog skinDialog;
+
 Text defaultSkinPath() {
     return DataDirectory() + "/Tovrik图片";
 }
 
-void chooseSkin(const EventArgs&) {
+void chooseSkin() {
     MainForm& main = mainForm();
-    CommonDialog& dialog = main.通用对话框1;
+    CommonDialog& dialog = skinDialog;
     dialog.type = 0;
     dialog.title = "打开图片文件";
     dialog.filter = "图片文件（*.bmp；*.jpg；*.gif）|*.bmp;*.jpg;*.gif";
@@ -46,7 +51,15 @@ void showDefaultSkin() {
 
 void registerHandlers() {
     setPictureDecoder([](const Bytes& bytes) { return decodePicture(bytes); });
-    bindEvent(FormId::Main, "换肤标签", Event::MousePressed, chooseSkin);
+}
+
+void buildPanel(Form& window) {
+    skinLabelBuilt = tlabel(&window, "换肤标签", 553, 4, 32, 16, "换肤");
+    QObject::connect(skinLabelBuilt, &TransparentLabel::pressed, skinLabelBuilt, chooseSkin);
+}
+
+TransparentLabel* skinLabel() {
+    return skinLabelBuilt;
 }
 
 } // namespace appearance

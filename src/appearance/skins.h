@@ -2,11 +2,18 @@
 // Picture skins: any picture file becomes the windows' background, and may be kept as
 // the default skin in the file "Tovrik图片" beside the executable.
 
+class Form;
+class TransparentLabel;
+
 namespace appearance {
 
 // Start-up: shows the default skin on the main window when the file exists.
 void showDefaultSkin();
-// Installs the picture decoders and binds the skin label's handler.
+// Installs the picture decoders.
 void registerHandlers();
+// Builds the main window's 换肤标签, whose press lets the user choose a skin (the main
+// window's panel builder), and the label built last.
+void buildPanel(Form& window);
+TransparentLabel* skinLabel();
 
 } // namespace appearance

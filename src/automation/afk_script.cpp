@@ -1,12 +1,11 @@
 #include "automation/automation.h"
 
+#include "automation/afk_panel.h"
 #include "platform/input/hotkey.h"
 #include "platform/input/input.h"
 #include "player/player.h"
 #include "settings/options_file.h"
 #include "shell/dialogs.h"
-#include "shell/events.h"
-#include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
 
@@ -59,7 +58,7 @@ void clickAtPointer() {
 void runAfkScript() {
     if (running)
         return;
-    QPushButton* start = mainForm().启动;
+    QPushButton* start = panel().启动;
     running = true;
     stopRequested = false;
     start->setEnabled(false);
@@ -89,7 +88,7 @@ void bindScriptHotkey(Hotkey& hotkey, std::string_view key) {
     Text problem;
     switch (hotkey.grab(key, toggleAfkScript)) {
     case HotkeyResult::Grabbed:
-        mainForm().启动->setToolTip(toQt("启动软件（" + name + " 键开始/停止）"));
+        panel().启动->setToolTip(toQt("启动软件（" + name + " 键开始/停止）"));
         return;
     case HotkeyResult::NoDisplay:
         return;
@@ -100,16 +99,9 @@ void bindScriptHotkey(Hotkey& hotkey, std::string_view key) {
         problem = "无法识别的热键“" + name + "”";
         break;
     }
-    mainForm().启动->setToolTip(toQt(problem + "，脚本只能用此按钮开始。"));
+    panel().启动->setToolTip(toQt(problem + "，脚本只能用此按钮开始。"));
     ShowMessage(problem + "，脚本仍可用启动按钮开始。\r\n可在" + settings::kOptionsFileName +
                 "中换一个键。");
-}
-
-void registerHandlers() {
-    bindEvent(FormId::Main, "定位1", Event::Click, [](const EventArgs&) { testStartPosition(); });
-    bindEvent(FormId::Main, "定位2", Event::Click, [](const EventArgs&) { testExitPosition(); });
-    bindEvent(FormId::Main, "定位3", Event::Click, [](const EventArgs&) { testConfirmPosition(); });
-    bindEvent(FormId::Main, "启动", Event::Click, [](const EventArgs&) { runAfkScript(); });
 }
 
 } // namespace automation

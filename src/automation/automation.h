@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+class Form;
 class Hotkey;
 
 namespace automation {
@@ -39,7 +40,8 @@ void toggleAfkScript();
 // only. `hotkey` must outlive the program's windows.
 void bindScriptHotkey(Hotkey& hotkey, std::string_view key);
 
-// Binds the click handlers of 定位1, 定位2, 定位3 and 启动.
-void registerHandlers();
+// Builds the script's panel into the main window `window` with the handlers of 定位1,
+// 定位2, 定位3 and 启动 (the main window's panel builder).
+void buildPanel(Form& window);
 
 } // namespace automation

@@ -1,8 +1,8 @@
 #include "automation/automation.h"
 
+#include "automation/afk_panel.h"
 #include "automation/trajectory.h"
 #include "platform/input/input.h"
-#include "shell/forms.h"
 #include "shell/runtime.h"
 
 namespace automation {
@@ -27,7 +27,7 @@ void testPosition(QLineEdit* xBox, QLineEdit* yBox, QPushButton* button) {
 } // namespace
 
 void moveMouseTo(int x, int y) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     // The pointer never leaves the desktop, and the ratio of a step has no value at 0:
     // such a target is not walked to but jumped to, which the window system keeps on
     // the desktop.
@@ -65,17 +65,17 @@ void moveMouseTo(int x, int y) {
 }
 
 void testStartPosition() {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     testPosition(form.测试_x, form.测试_y, form.定位1);
 }
 
 void testExitPosition() {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     testPosition(form.测试_a, form.测试_b, form.定位2);
 }
 
 void testConfirmPosition() {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     testPosition(form.qr_c, form.qr_d, form.定位3);
 }
 

@@ -33,16 +33,7 @@ QUrl fileUrl(const Text& path) {
 // its seek bar's.
 class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
   public:
-    explicit ProgramPlayer(QDBusConnection bus) : service_(*this, std::move(bus)) {
-        MainForm& form = mainForm();
-        QObject::connect(form.音量大小, &QSlider::valueChanged, &context_,
-                         [this] { announceSoon(); });
-        // The user's own clicks and drags on the seek bar are jumps too; told once the
-        // song plays from the new place.
-        QObject::connect(form.歌曲进度条, &QAbstractSlider::actionTriggered, &context_, [this] {
-            QTimer::singleShot(0, &context_, [this] { service_.seeked(); });
-        });
-    }
+    explicit ProgramPlayer(QDBusConnection bus) : service_(*this, std::move(bus)) {}
 
     MprisService& service() { return service_; }
 
@@ -52,9 +43,9 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
         const int ms = player::positionMs();
         return ms < 0 ? 0 : qint64(ms) * 1000;
     }
-    double volume() const override { return mainForm().音量大小->value() / 100.0; }
+    double volume() const override { return player::volumePercent() / 100.0; }
     // 下一曲 with no song started yet starts the first one.
-    bool canGoNext() const override { return index() < mainForm().列表框1->count(); }
+    bool canGoNext() const override { return index() < player::entryCount(); }
     bool canGoPrevious() const override { return index() > 1; }
 
     void play() override { player::play(); }
@@ -69,7 +60,7 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
         moveSeekBar(int(positionUs / 1'000'000));
         seekBarMoved();
     }
-    void setVolume(double volume) override { mainForm().音量大小->setValue(qRound(volume * 100)); }
+    void setVolume(double volume) override { player::setVolumePercent(qRound(volume * 100)); }
     void raise() override {
         MainForm& form = mainForm();
         form.showNormal();
@@ -82,7 +73,7 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
     }
 
     void songStarted(int index, const Text& path) override {
-        track_ = MprisTrack{index, toQt(ListItemText(mainForm().列表框1, index - 1)), fileUrl(path),
+        track_ = MprisTrack{index, toQt(player::entryTitle(index)), fileUrl(path),
                             qint64(player::lengthSeconds()) * 1'000'000};
         announceSoon();
     }
@@ -94,6 +85,12 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
     void songEnded() override {
         status_ = PlaybackStatus::Stopped;
         announceSoon();
+    }
+    void volumeChanged() override { announceSoon(); }
+    // The user's own clicks and drags on the seek bar are jumps too; told once the song
+    // plays from the new place.
+    void userSeeked() override {
+        QTimer::singleShot(0, &context_, [this] { service_.seeked(); });
     }
 
   private:

@@ -88,7 +88,7 @@ void registerLyricSettingsHandlers() {
                          [] { CloseForm(FormId::LyricSettings); });
         return window;
     });
-    bindEvent(FormId::LyricSettings, {}, Event::Created, [](const EventArgs&) { fillFields(); });
+    bindEvent(FormId::LyricSettings, Event::Created, [](const EventArgs&) { fillFields(); });
 }
 
 } // namespace lyrics

@@ -3,6 +3,8 @@
 
 #include "shell/forms.h"
 
+#include <QLineEdit>
+
 namespace lyrics {
 
 class LyricSettingsForm : public Form {

@@ -86,7 +86,7 @@ void registerHandlers() {
         bindLyricsWindow(*window);
         return window;
     });
-    bindEvent(FormId::Lyrics, {}, Event::Created, [](const EventArgs&) { lyricsWindowCreated(); });
+    bindEvent(FormId::Lyrics, Event::Created, [](const EventArgs&) { lyricsWindowCreated(); });
     registerLyricsWindowHandlers();
     registerLyricSettingsHandlers();
 }

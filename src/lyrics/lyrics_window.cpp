@@ -13,6 +13,7 @@ struct Docking {
     int offsetY = 0; // lyrics top - main top, fixed when docking
 };
 Docking docking;
+TransparentLabel* lyricsLabelBuilt = nullptr; // the main window's 歌词标签 built last
 
 WindowBox boxOf(const Form& window) {
     return {window.left(), window.top(), window.outerWidth(), window.outerHeight()};
@@ -97,12 +98,18 @@ void resetDocking() {
 }
 
 void registerLyricsWindowHandlers() {
-    bindEvent(FormId::Lyrics, {}, Event::PositionChanged,
-              [](const EventArgs&) { dockLyricsWindow(); });
-    bindEvent(FormId::Main, {}, Event::PositionChanged,
-              [](const EventArgs&) { followMainWindow(); });
-    bindEvent(FormId::Main, "歌词标签", Event::MousePressed,
-              [](const EventArgs&) { toggleLyricsWindow(); });
+    bindEvent(FormId::Lyrics, Event::PositionChanged, [](const EventArgs&) { dockLyricsWindow(); });
+    bindEvent(FormId::Main, Event::PositionChanged, [](const EventArgs&) { followMainWindow(); });
+}
+
+void buildPanel(Form& window) {
+    lyricsLabelBuilt = tlabel(&window, "歌词标签", 616, 157, 32, 24, "歌词");
+    QObject::connect(lyricsLabelBuilt, &TransparentLabel::pressed, lyricsLabelBuilt,
+                     toggleLyricsWindow);
+}
+
+TransparentLabel* lyricsLabel() {
+    return lyricsLabelBuilt;
 }
 
 } // namespace lyrics

@@ -40,9 +40,13 @@ bool lyricsWindowDocked();
 // Not docked, no offsets.
 void resetDocking();
 
-// Binds the lyrics window's position handler and the two main-window events that move
-// or toggle it: the main window's position-changed event is lyrics'
-// alone, the event table holding one handler per window, control and event.
+// Binds the lyrics window's position handler and the main window's, which carries a
+// docked lyrics window along: the main window's position-changed event is lyrics'
+// alone, the event table holding one handler per window and event.
 void registerLyricsWindowHandlers();
+// Builds the main window's 歌词标签, whose press shows or hides the lyrics window (the
+// main window's panel builder), and the label built last.
+void buildPanel(Form& window);
+TransparentLabel* lyricsLabel();
 
 } // namespace lyrics

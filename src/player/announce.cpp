@@ -55,4 +55,12 @@ void announceSongEnded() {
     tellAll([](PlayerListener& listener) { listener.songEnded(); });
 }
 
+void announceVolumeChanged() {
+    tellAll([](PlayerListener& listener) { listener.volumeChanged(); });
+}
+
+void announceUserSeeked() {
+    tellAll([](PlayerListener& listener) { listener.userSeeked(); });
+}
+
 } // namespace player

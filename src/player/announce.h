@@ -8,6 +8,8 @@ namespace player {
 void announceSongStarted(int index, const Text& path);
 void announceState(PlayState state);
 void announceSongEnded();
+void announceVolumeChanged();
+void announceUserSeeked();
 // Back to Stopped without telling anyone (start-up, clean-up).
 void resetPlayState();
 

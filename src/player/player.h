@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Form;
+
 namespace player {
 
 enum class PlayState { Stopped, Playing };
@@ -20,6 +22,11 @@ class PlayerListener {
     virtual void stateChanged(PlayState /*state*/) {}
     // The current song played to its end; the next one (if any) starts after this returns.
     virtual void songEnded() {}
+    // The volume changed (volumePercent() tells the new one).
+    virtual void volumeChanged() {}
+    // The user clicked or dragged the seek bar; the song plays from there once the move
+    // has been handled.
+    virtual void userSeeked() {}
 };
 
 // Listeners are told in the order they subscribed. A listener must stay alive until it
@@ -50,8 +57,16 @@ void stop();
 // Links `path` to entry `index` and saves the list; false when there is no such entry.
 bool linkLyricFile(int index, const Text& path);
 
-// Binds every handler of the main window's player side (start-up, tests).
-void registerHandlers();
+// The volume's slider, 0..100; setting it changes the engine's volume as the slider does.
+int volumePercent();
+void setVolumePercent(int percent);
+// The rows of the playlist as shown, and row `index` (1-based; empty when there is none).
+int entryCount();
+Text entryTitle(int index);
+
+// Builds the player's panel into the main window `window` and connects its handlers
+// (the main window's panel builder), with the files dropped on the window.
+void buildPanel(Form& window);
 // Back to no playlist, no current song, no length (start-up, clean-up, tests).
 void resetState();
 

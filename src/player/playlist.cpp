@@ -5,6 +5,7 @@
 #include "player/list_file.h"
 #include "player/player.h"
 #include "player/player_logic.h"
+#include "player/player_panel.h"
 #include "player/transport.h"
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
@@ -19,7 +20,7 @@
 namespace {
 
 ListBox* playlistBox() {
-    return mainForm().列表框1;
+    return player::panel().列表框1;
 }
 
 void selectLastRow() {

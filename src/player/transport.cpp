@@ -2,6 +2,7 @@
 
 #include "player/announce.h"
 #include "player/media_player.h"
+#include "player/player_panel.h"
 #include "player/playlist.h"
 #include "player/playlist_model.h"
 #include "shell/dialogs.h"
@@ -20,14 +21,14 @@ bool programMovesSeekBar = false;
 
 void moveSeekBar(int seconds) {
     programMovesSeekBar = true;
-    mainForm().歌曲进度条->setValue(seconds);
+    player::panel().歌曲进度条->setValue(seconds);
     programMovesSeekBar = false;
 }
 
 void playSong(int index) {
     if (index < 1 || index > player::playlist().count())
         return;
-    MainForm& form = mainForm();
+    player::Panel& form = player::panel();
     const int volume = form.音量大小->value();
     if (!PathExists(player::playlist().path(index))) {
         ShowMessage("歌曲文件已经不存在！");
@@ -43,7 +44,7 @@ void playSong(int index) {
     player::playlist().setCurrent(index);
     form.列表框1->setSelection(index - 1);
     setCaption(form.歌曲名标签, ListItemText(form.列表框1, index - 1));
-    form.setTitle("Tovrik自动喊话 - " + caption(form.歌曲名标签) + " ");
+    form.window->setTitle("Tovrik自动喊话 - " + caption(form.歌曲名标签) + " ");
     songLength = engine.lengthSeconds();
     form.歌曲进度条->setMaximum(songLength);
     setCaption(form.总时间标签, timeText(songLength));
@@ -53,7 +54,7 @@ void playSong(int index) {
 }
 
 PlayMode checkedPlayMode() {
-    const MainForm& form = mainForm();
+    const player::Panel& form = player::panel();
     if (form.单曲循环->isChecked())
         return PlayMode::SingleLoop;
     if (form.列表循环->isChecked())
@@ -66,9 +67,9 @@ PlayMode checkedPlayMode() {
 }
 
 void songEnded() {
-    MainForm& form = mainForm();
+    player::Panel& form = player::panel();
     form.playerTimer->setInterval(0);
-    form.setTitle("Kelvo喊话助手");
+    form.window->setTitle("Kelvo喊话助手");
     player::announceSongEnded();
     const SongEnd end = songAfterEnd(checkedPlayMode(), player::playlist().current(),
                                      player::playlist().count(), [](int low, int high) {
@@ -120,15 +121,15 @@ void nextClicked() {
 }
 
 void playlistActivated() {
-    playSong(mainForm().列表框1->selection() + 1);
+    playSong(player::panel().列表框1->selection() + 1);
 }
 
 void seekBarMoved() {
     if (programMovesSeekBar || player::playlist().current() <= 0)
         return;
-    MainForm& form = mainForm();
+    player::Panel& form = player::panel();
     if (mediaPlayer().play(form.歌曲进度条->value() * 1000))
         player::announceState(player::PlayState::Playing);
     form.playerTimer->setInterval(500);
-    form.setTitle("KelvoTovrik喊话 - " + caption(form.歌曲名标签) + " ");
+    form.window->setTitle("KelvoTovrik喊话 - " + caption(form.歌曲名标签) + " ");
 }

@@ -1,6 +1,7 @@
 #include "player/voice_menu.h"
 
 #include "player/media_player.h"
+#include "player/player_panel.h"
 #include "player/voice_route.h"
 #include "settings/options_file.h"
 #include "shell/dialogs.h"
@@ -97,7 +98,7 @@ void bindMenu(QWidget* widget) {
 } // namespace
 
 void startVoiceRoute(bool turnOnNow) {
-    MainForm& f = mainForm();
+    player::Panel& f = player::panel();
     bindMenu(f.音量大小);
     bindMenu(f.透明标签1);
     if (!turnOnNow && !settings::readOptions(settings::optionsFilePath()).virtualMicrophone)

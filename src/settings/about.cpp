@@ -1,6 +1,7 @@
 #include "settings/about.h"
 
 #include "shell/dialogs.h"
+#include "shell/form_builders.h"
 #include "shell/forms.h"
 
 namespace settings {
@@ -9,6 +10,8 @@ namespace {
 
 const Text kContactNumber = "123456789";
 const Text kGroupPage = "https://qm.qq.com/q/TovrikPlayers";
+
+QPushButton* groupButton = nullptr;
 
 } // namespace
 
@@ -27,8 +30,12 @@ void openGroupPage() {
     OpenUrl(kGroupPage);
 }
 
-void registerHandlers() {
-    bindEvent(FormId::Main, "按钮3", Event::Click, [](const EventArgs&) { openGroupPage(); });
+QPushButton* groupPageButton() {
+    return groupButton;
+}
+
+void buildPanel(Form& window) {
+    groupButton = button(&window, "按钮3", 248, 352, 88, 24, "官方QQ群", openGroupPage);
 }
 
 } // namespace settings

@@ -1,7 +1,11 @@
 #pragma once
-// The about message of the lyrics window and the users' chat group page.
+// The about message of the lyrics window and the users' chat group page with its
+// button on the main window.
 
 #include "text/text.h"
+
+class Form;
+class QPushButton;
 
 namespace settings {
 
@@ -10,7 +14,9 @@ Text aboutText();
 void showAbout();
 // Opens the group-invitation page in the default browser.
 void openGroupPage();
-// Binds the main window's 按钮3 to openGroupPage.
-void registerHandlers();
+// Builds the main window's 按钮3, which opens the group page (the main window's panel
+// builder), and the button built last.
+void buildPanel(Form& window);
+QPushButton* groupPageButton();
 
 } // namespace settings

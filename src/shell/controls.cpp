@@ -1,7 +1,6 @@
 #include "shell/controls.h"
 
 #include "shell/dialogs.h"
-#include "shell/forms.h"
 #include "shell/qt_text.h"
 
 #include <QAbstractButton>
@@ -24,16 +23,6 @@ QString displayText(const Text& text) {
 }
 
 } // namespace
-
-void raiseControlEvent(QWidget* control, Event event, const EventArgs& args) {
-    if (auto* form = qobject_cast<Form*>(control->window()))
-        raiseEvent(form->id(), fromQt(control->objectName()), event, args);
-}
-
-bool controlHasHandler(QWidget* control, Event event) {
-    auto* form = qobject_cast<Form*>(control->window());
-    return form && hasHandler(form->id(), fromQt(control->objectName()), event);
-}
 
 Text caption(const QWidget* control) {
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
@@ -88,12 +77,10 @@ void TransparentLabel::setTextColour(int rgb) {
 }
 
 void TransparentLabel::mousePressEvent(QMouseEvent* event) {
-    const bool bound = controlHasHandler(this, Event::MousePressed) ||
-                       isSignalConnected(QMetaMethod::fromSignal(&TransparentLabel::pressed));
+    const bool bound = isSignalConnected(QMetaMethod::fromSignal(&TransparentLabel::pressed));
     if (event->button() == Qt::LeftButton && bound) {
         event->accept();
         emit pressed();
-        raiseControlEvent(this, Event::MousePressed, {});
         return;
     }
     event->ignore();
@@ -104,8 +91,6 @@ PictureButton::PictureButton(QWidget* parent, Picture picture) : QToolButton(par
     setFocusPolicy(Qt::NoFocus);
     setIcon(style()->standardIcon(picture == Picture::Close ? QStyle::SP_TitleBarCloseButton
                                                             : QStyle::SP_TitleBarMinButton));
-    connect(this, &QToolButton::clicked, this,
-            [this] { raiseControlEvent(this, Event::Click, {}); });
 }
 
 // The rows of a ListBox: the program's texts, each converted when the view asks.
@@ -150,8 +135,6 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), rows_(new ListRows(this))
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Every row is one line: the view need not measure a million rows.
     setUniformItemSizes(true);
-    connect(this, &QListView::doubleClicked, this,
-            [this] { raiseControlEvent(this, Event::DoubleClick, {}); });
 }
 
 int ListBox::count() const {
@@ -204,9 +187,7 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QListView::keyPressEvent(event);
     if (enter)
-        raiseControlEvent(this, Event::KeyTyped, {kEnterKey, {}});
-    else if (!event->text().isEmpty())
-        raiseControlEvent(this, Event::KeyTyped, {event->text().at(0).unicode(), {}});
+        emit enterTyped();
 }
 
 ColourPicker::ColourPicker(QWidget* parent) : QPushButton(parent) {
@@ -227,13 +208,7 @@ void ColourPicker::setColour(int rgb) {
 FormTimer::FormTimer(QWidget* form, const char* name) : QObject(form) {
     setObjectName(toQt(name));
     timer_.setTimerType(Qt::PreciseTimer);
-    // The name is kept as the program's text: a tick, up to a hundred a second, then
-    // converts nothing.
-    connect(&timer_, &QTimer::timeout, this, [this, form, name = Text(name)] {
-        emit ticked();
-        if (auto* f = qobject_cast<Form*>(form))
-            raiseEvent(f->id(), name, Event::Tick);
-    });
+    connect(&timer_, &QTimer::timeout, this, &FormTimer::ticked);
 }
 
 void FormTimer::setInterval(int ms) {

@@ -1,9 +1,8 @@
 #pragma once
 // The control kinds of the forms that Qt has no exact counterpart for, and the
 // property access that handlers use on every control. Every control carries its form
-// name as objectName and raises its events through raiseEvent (shell/events.h).
+// name as objectName; its owner connects its handlers to the control's signals.
 
-#include "shell/events.h"
 #include "text/text.h"
 
 #include <QLabel>
@@ -12,17 +11,13 @@
 #include <QTimer>
 #include <QToolButton>
 
-// Raises `event` for the control on its window, by the control's name.
-void raiseControlEvent(QWidget* control, Event event, const EventArgs& args);
-bool controlHasHandler(QWidget* control, Event event);
-
 // Caption of a label, button, group box or check box; content of an edit box.
 Text caption(const QWidget* control);
 void setCaption(QWidget* control, const Text& text);
 
 // Static text drawn without a background over the window's picture. A left press on a
-// label whose press is bound (by name or to `pressed`) is the label's; any other press
-// goes through to the window, which can then be dragged.
+// label whose `pressed` is connected is the label's; any other press goes through to
+// the window, which can then be dragged.
 class TransparentLabel : public QLabel {
     Q_OBJECT
   public:
@@ -73,6 +68,10 @@ class ListBox : public QListView {
     int selection() const;
     void setSelection(int row);
 
+  signals:
+    // Return or Enter was typed on the list (after the list moved its selection).
+    void enterTyped();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -103,7 +102,6 @@ class FormTimer : public QObject {
     void setInterval(int ms); // 0 stops
 
   signals:
-    // Each tick, before the tick event bound by name.
     void ticked();
 
   private:

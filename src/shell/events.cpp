@@ -1,11 +1,11 @@
 #include "shell/events.h"
 
 #include <map>
-#include <tuple>
+#include <utility>
 
 namespace {
 
-using Key = std::tuple<FormId, Text, Event>;
+using Key = std::pair<FormId, Event>;
 
 std::map<Key, Handler>& handlers() {
     static std::map<Key, Handler> table;
@@ -14,22 +14,18 @@ std::map<Key, Handler>& handlers() {
 
 } // namespace
 
-void bindEvent(FormId form, const Text& control, Event event, Handler handler) {
+void bindEvent(FormId form, Event event, Handler handler) {
     if (handler)
-        handlers()[Key{form, control, event}] = std::move(handler);
+        handlers()[Key{form, event}] = std::move(handler);
     else
-        handlers().erase(Key{form, control, event});
+        handlers().erase(Key{form, event});
 }
 
-void raiseEvent(FormId form, const Text& control, Event event, const EventArgs& args) {
-    auto it = handlers().find(Key{form, control, event});
+void raiseEvent(FormId form, Event event, const EventArgs& args) {
+    auto it = handlers().find(Key{form, event});
     if (it == handlers().end())
         return;
     // A copy: the handler may rebind events, or wait and let other events run inside it.
     Handler handler = it->second;
     handler(args);
-}
-
-bool hasHandler(FormId form, const Text& control, Event event) {
-    return handlers().count(Key{form, control, event}) != 0;
 }

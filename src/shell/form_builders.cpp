@@ -2,9 +2,7 @@
 
 QPushButton* button(QWidget* parent, const char* name, int l, int t, int w, int h,
                     const Text& text) {
-    auto* b = place(new QPushButton(parent), name, l, t, w, h, text);
-    QObject::connect(b, &QPushButton::clicked, b, [b] { raiseControlEvent(b, Event::Click, {}); });
-    return b;
+    return place(new QPushButton(parent), name, l, t, w, h, text);
 }
 
 QLabel* label(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text) {
@@ -29,8 +27,6 @@ QSlider* slider(QWidget* parent, const char* name, int l, int t, int w, int h, i
     auto* s = place(new QSlider(Qt::Horizontal, parent), name, l, t, w, h);
     s->setRange(0, 100);
     s->setValue(position);
-    QObject::connect(s, &QSlider::valueChanged, s,
-                     [s] { raiseControlEvent(s, Event::PositionChanged, {}); });
     return s;
 }
 

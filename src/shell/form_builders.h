@@ -1,7 +1,7 @@
 #pragma once
-// The builders a window's constructor uses for its controls: each names the control
-// with its form name, places it in its parent and gives it its initial caption. Buttons
-// and sliders raise their events (shell/events.h) by that name.
+// The builders of a window's controls (in its constructor, or in an owner's panel of
+// the main window): each names the control with its form name, places it in its parent
+// and gives it its initial caption.
 
 #include "shell/controls.h"
 #include "shell/qt_text.h"
@@ -34,6 +34,14 @@ template <class L> L* fitToText(L* lab) {
 
 QPushButton* button(QWidget* parent, const char* name, int l, int t, int w, int h,
                     const Text& text);
+// The same, with `clicked` run on each click.
+template <class Handler>
+QPushButton* button(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text,
+                    Handler clicked) {
+    QPushButton* b = button(parent, name, l, t, w, h, text);
+    QObject::connect(b, &QPushButton::clicked, b, std::move(clicked));
+    return b;
+}
 // Static text that lets mouse presses through to the window.
 QLabel* label(QWidget* parent, const char* name, int l, int t, int w, int h, const Text& text);
 TransparentLabel* tlabel(QWidget* parent, const char* name, int l, int t, int w, int h,

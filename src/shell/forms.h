@@ -1,21 +1,17 @@
 #pragma once
-// The window mechanism and the main window, built from its fixed form. Members carry
-// the controls' form names; so does each control's objectName. The other windows are
-// built by their owners through a factory.
+// The window mechanism: forms, the main window made of its owners' panels, and the
+// factories through which the owners build the other windows. Each control carries its
+// form name as objectName.
 
 #include "shell/controls.h"
 #include "shell/events.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QImage>
-#include <QLineEdit>
 #include <QMenu>
-#include <QSlider>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 enum class WindowState { Normal, Minimised };
 
@@ -67,39 +63,14 @@ class Form : public QWidget {
 // A null image means "not a picture".
 void setPictureDecoder(std::function<QImage(const Bytes&)> decoder);
 
+// The main window as a bare window: its title, frame, drops and closing. Its controls
+// are the panels the subsystems build into it (setMainWindowPanels).
 class MainForm : public Form {
     Q_OBJECT
   public:
     explicit MainForm();
 
-    // The AFK panel
-    QLabel* 标签1;
-    QGroupBox* 分组框1;
-    QLabel *标签2, *标签21, *标签3, *标签4, *标签5, *标签6, *标签7, *标签8, *标签9, *标签10;
-    QLineEdit *测试_x, *测试_y, *测试_a, *测试_b, *qr_c, *qr_d;
-    QPushButton *定位1, *定位2, *定位3;
-    QCheckBox* 点击_鼠标轨迹;
-    QLineEdit* 编辑框1;
-    QGroupBox* 分组框2;
-    QLabel* 标签11;
-    QPushButton *启动, *按钮3;
-    FormTimer *时钟2, *时钟3;
-
-    // The player
-    PictureButton *隐藏按钮, *关闭按钮;
-    TransparentLabel *换肤标签, *歌曲名标签, *时间标签, *总时间标签, *透明标签1, *歌词标签;
-    QSlider *歌曲进度条, *音量大小;
-    QPushButton *上一曲按钮, *播放, *暂停, *下一曲按钮, *添加按钮, *删除按钮, *模式按钮;
-    ListBox* 列表框1;
-    CommonDialog 通用对话框1;
-    FormTimer* playerTimer; // form name 时钟1: the half-second tick that follows the song
-
-    // The hidden top-level menu entries and their items
-    QMenu *添加, *删除, *模式;
-    QAction *添加文件, *添加文件夹, *删除选中项目, *删除所有项目;
-    QAction *单曲循环, *列表循环, *顺序播放, *随机播放;
-
-    // After registration, files dragged onto the window raise 拖放对象1's event.
+    // After registration, files dragged onto the window raise its FilesDropped event.
     void acceptFileDrops();
 
   protected:
@@ -117,6 +88,12 @@ Form* form(FormId id);
 // `owner`; its owner registers it at start-up.
 using FormFactory = std::function<Form*(QWidget* owner)>;
 void setFormFactory(FormId id, FormFactory factory);
+
+// Builds one subsystem's controls into the main window and connects their handlers.
+using PanelBuilder = std::function<void(Form& window)>;
+// The panels of the main window, built in the order given each time the main window
+// is made: that order is the tab order and the stacking of overlapping controls.
+void setMainWindowPanels(std::vector<PanelBuilder> panels);
 
 // Creates and shows the window, raising its created event; a modal window returns
 // after it has closed. An existing window is not created twice; a window without a

@@ -1,12 +1,14 @@
 // Start-up as the user meets it: the files beside the program (none, or a playlist),
 // the command line, both windows placed, and the end through the main window.
 
+#include "automation/afk_panel.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
 #include "platform/input/recording_hotkey.h"
 #include "platform/mci/tone.h"
 #include "platform/paths/program_folders.h"
 #include "player/list_file.h"
+#include "player/player_panel.h"
 #include "player/playlist.h"
 #include "player/transport.h"
 #include "settings/options_file.h"
@@ -94,7 +96,7 @@ TEST_F(StartupTest, AFirstRunInAnEmptyFolderOpensBothWindowsWithTheDefaults) {
     EXPECT_EQ(lyrics::settings().lyricColour, 0);
     EXPECT_EQ(lyrics::settings().highlightColour, 0xFFFFFF);
     EXPECT_EQ(player::playlist().count(), 0);
-    EXPECT_EQ(ListCount(main.列表框1), 0);
+    EXPECT_EQ(ListCount(player::panel().列表框1), 0);
     EXPECT_EQ(player::playlist().current(), 0);
     EXPECT_TRUE(dialogs_.double_.messages.empty()) << "start-up reports nothing";
     EXPECT_TRUE(folderEntries().isEmpty()) << "nothing is written until something changes";
@@ -108,7 +110,7 @@ TEST_F(StartupTest, CommandLineSongsAreAddedInOrderAndTheLastPlays) {
     EXPECT_EQ(fsPath(player::playlist().path(1)), a);
     EXPECT_EQ(fsPath(player::playlist().path(2)), b);
     EXPECT_EQ(player::playlist().current(), 2);
-    EXPECT_EQ(mainForm().列表框1->selection(), 1);
+    EXPECT_EQ(player::panel().列表框1->selection(), 1);
     EXPECT_TRUE(FileExists(folder_ + "/Tovrik播放列表")) << "the added songs are saved";
     EXPECT_TRUE(dialogs_.double_.messages.empty());
 }
@@ -166,10 +168,10 @@ TEST_F(StartupTest, SongsOfEveryKindOfNamePlayAfterARestart) {
 
         start(); // from another folder
         ASSERT_EQ(player::playlist().count(), 1);
-        EXPECT_EQ(ListItemText(mainForm().列表框1, 0), c.shown);
+        EXPECT_EQ(ListItemText(player::panel().列表框1, 0), c.shown);
         playSong(1);
         EXPECT_TRUE(dialogs_.double_.messages.empty()) << "no \"歌曲文件已经不存在！\"";
-        EXPECT_GE(mainForm().歌曲进度条->maximum(), 1) << "the song opened and has its length";
+        EXPECT_GE(player::panel().歌曲进度条->maximum(), 1) << "the song opened and has its length";
         end();
         ::unlink((folder + "/" + c.disk).c_str());
         QFile::remove(toQt(folder_ + "/Tovrik播放列表"));
@@ -210,7 +212,7 @@ TEST_F(StartupTest, StaleTemporaryFilesOfAKilledRunAreRemoved) {
 TEST_F(StartupTest, TheScriptKeyIsTheOneTheOptionsFileNamesAndF8WithoutIt) {
     start();
     EXPECT_EQ(stopKey_.calls, std::vector<std::string>{"F8"});
-    EXPECT_NE(mainForm().启动->toolTip().indexOf(u"F8"), -1);
+    EXPECT_NE(automation::panel().启动->toolTip().indexOf(u"F8"), -1);
     end();
 
     settings::Options options;
@@ -218,7 +220,7 @@ TEST_F(StartupTest, TheScriptKeyIsTheOneTheOptionsFileNamesAndF8WithoutIt) {
     ASSERT_EQ(settings::writeOptions(folder_ + "/" + settings::kOptionsFileName, options), 0);
     start();
     EXPECT_EQ(stopKey_.calls.back(), "ctrl+F9");
-    EXPECT_NE(mainForm().启动->toolTip().indexOf(u"Ctrl+F9"), -1);
+    EXPECT_NE(automation::panel().启动->toolTip().indexOf(u"Ctrl+F9"), -1);
     EXPECT_TRUE(dialogs_.double_.messages.empty());
 }
 

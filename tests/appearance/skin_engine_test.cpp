@@ -5,9 +5,11 @@
 #include "appearance/skin_engine.h"
 #include "appearance/skin_engine_abi.h"
 #include "appearance/skin_resource.h"
+#include "appearance/skins.h"
 #include "pe_builder.h"
 #include "platform/module/fake_module_memory.h"
 #include "platform/module/le_bytes.h"
+#include "shell/form_builders.h"
 #include "shell/forms.h"
 
 #include <QApplication>
@@ -155,6 +157,10 @@ TEST(ShiftColourTest, HueTurnsSaturationAndBrightnessMove) {
 class AttachTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // A button of the main window beside the skin label.
+        setMainWindowPanels({appearance::buildPanel, [](Form& window) {
+                                 playButton = button(&window, "播放", 437, 120, 45, 24, "播放");
+                             }});
         LoadForm(FormId::Main, nullptr, false);
         defaultPalette = new QPalette(QApplication::palette());
         loadSkinEngine();
@@ -174,6 +180,7 @@ class AttachTest : public testing::Test {
         return {};
     }
     static inline QPalette* defaultPalette = nullptr;
+    static inline QPushButton* playButton = nullptr;
 };
 
 TEST_F(AttachTest, TheBuiltInSkinRecoloursTheWindows) {
@@ -183,12 +190,12 @@ TEST_F(AttachTest, TheBuiltInSkinRecoloursTheWindows) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), colourOf(SkinRole::Window));
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), colourOf(SkinRole::Highlight));
     EXPECT_EQ(mainForm().palette().color(QPalette::Window), colourOf(SkinRole::Window));
-    EXPECT_EQ(mainForm().播放->palette().color(QPalette::Button), colourOf(SkinRole::Button));
+    EXPECT_EQ(playButton->palette().color(QPalette::Button), colourOf(SkinRole::Button));
     EXPECT_EQ(qApp->styleSheet(), QString::fromStdString(builtIn().styleSheet));
 }
 
 TEST_F(AttachTest, TransparentLabelsKeepTheirOwnTextColourUnderTheSkin) {
-    TransparentLabel* label = mainForm().歌曲名标签;
+    TransparentLabel* label = appearance::skinLabel();
     label->setTextColour(0x0000FF); // red
     attachBuiltInSkin();
     QApplication::processEvents();

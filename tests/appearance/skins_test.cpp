@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ class SkinsTest : public testing::Test {
             lyrics->setAttribute(Qt::WA_DeleteOnClose);
             return lyrics;
         });
+        setMainWindowPanels({appearance::buildPanel});
         LoadForm(FormId::Main, nullptr, false);
     }
     void SetUp() override {
@@ -91,7 +93,7 @@ class SkinsTest : public testing::Test {
     void choose(const Text& path, int answer) {
         dialogs.double_.fileAnswers.push_back(path);
         dialogs.double_.messageAnswers.push_back(answer);
-        raiseEvent(FormId::Main, "换肤标签", Event::MousePressed);
+        QTest::mouseClick(appearance::skinLabel(), Qt::LeftButton);
     }
 
     QTemporaryDir programFolder;
@@ -141,7 +143,7 @@ TEST_F(SkinsTest, AnsweringNoKeepsTheSkinForThisRunOnly) {
 TEST_F(SkinsTest, CancellingTheDialogChangesNothing) {
     Bytes bmp = written("BMP");
     mainForm().setBackgroundPicture(bmp);
-    raiseEvent(FormId::Main, "换肤标签", Event::MousePressed); // no answer: cancel
+    QTest::mouseClick(appearance::skinLabel(), Qt::LeftButton); // no answer: cancel
     EXPECT_EQ(mainForm().backgroundPicture(), bmp);
     EXPECT_TRUE(dialogs.double_.messages.empty());
     EXPECT_FALSE(FileExists(defaultSkin));
@@ -193,7 +195,7 @@ TEST_F(SkinsTest, APictureGoneBeforeTheAnswerLeavesTheDefaultAlone) {
     removing.doomed = path;
     removing.fileAnswers.push_back(path);
     setDialogs(&removing);
-    raiseEvent(FormId::Main, "换肤标签", Event::MousePressed);
+    QTest::mouseClick(appearance::skinLabel(), Qt::LeftButton);
     setDialogs(&dialogs.double_);
     EXPECT_EQ(removing.messages.size(), 1u);
     EXPECT_EQ(ReadWholeFile(defaultSkin), earlier);

@@ -111,7 +111,7 @@ class AfkScriptTest : public AutomationTest {
 };
 
 TEST_F(AfkScriptTest, AWholeRunFollowsTheTimetableAndReadsTheBoxesAtEachMove) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     const std::int64_t start = clock.nowMs();
     // The user's edits and hand during the run, each at a known step.
     clock.at(cycleStart(start, 50) + kBeforeStartClick, [this] { input.userMoves(333, 222); });
@@ -147,7 +147,7 @@ TEST_F(AfkScriptTest, AWholeRunFollowsTheTimetableAndReadsTheBoxesAtEachMove) {
 }
 
 TEST_F(AfkScriptTest, WithTheTrajectoryEachCycleAddsItsThreeMovements) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     form.点击_鼠标轨迹->setChecked(true);
     // The same three movements, one by one: confirm to start, start to exit, exit to
     // confirm, each the way every cycle of the run makes it.
@@ -175,7 +175,7 @@ TEST_F(AfkScriptTest, WithTheTrajectoryEachCycleAddsItsThreeMovements) {
 }
 
 TEST_F(AfkScriptTest, AStartClickDuringARunDoesNothing) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     const std::int64_t start = clock.nowMs();
     clock.at(cycleStart(start, 2) + kDuringMusic, [&] { form.启动->click(); });
 
@@ -189,7 +189,7 @@ TEST_F(AfkScriptTest, AStartClickDuringARunDoesNothing) {
 }
 
 TEST_F(AfkScriptTest, AStartDuringACalibrationMoveRunsInsideItWithItsButtonKeptDisabled) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     form.点击_鼠标轨迹->setChecked(true);
     // Positions a pixel or two apart: the run's own moves are short walks.
     const std::pair<QLineEdit*, Text> boxes[] = {{form.测试_x, "100"},
@@ -230,7 +230,7 @@ TEST_F(AfkScriptTest, EndingTheProgramInsideAWaitEndsTheRun) {
     const std::int64_t end = cycleStart(start, 3) + kDuringMusic;
     clock.at(end, [] { endProgram(); });
 
-    mainForm().启动->click();
+    panel().启动->click();
 
     EXPECT_TRUE(terminated);
     EXPECT_EQ(clock.nowMs(), end);

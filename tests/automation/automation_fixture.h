@@ -5,6 +5,7 @@
 // player plays into a recording engine; its announcements "playing" and "stopped" are
 // recorded as "play" and "stop" with the input.
 
+#include "automation/afk_panel.h"
 #include "automation/automation.h"
 #include "platform/input/recording_input.h"
 #include "platform/mci/recording_mci.h"
@@ -62,7 +63,7 @@ class StateNotes : public player::PlayerListener {
 class AutomationTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        registerHandlers();
+        setMainWindowPanels({buildPanel});
         LoadForm(FormId::Main, nullptr, false);
     }
 
@@ -72,7 +73,7 @@ class AutomationTest : public testing::Test {
         input.now = [this] { return clock.nowMs(); };
         mediaPlayer().setMci(mci_);
         player::subscribe(stateNotes_);
-        MainForm& form = mainForm();
+        AfkPanel& form = panel();
         const std::pair<QLineEdit*, Text> defaults[] = {{form.测试_x, "80"},  {form.测试_y, "700"},
                                                         {form.测试_a, "700"}, {form.测试_b, "420"},
                                                         {form.qr_c, "600"},   {form.qr_d, "400"}};

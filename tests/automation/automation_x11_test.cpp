@@ -3,6 +3,7 @@
 // Escape sent to the program's active main window ends the program, and the program's
 // start/stop key works while another window has the focus.
 
+#include "automation/afk_panel.h"
 #include "automation/automation.h"
 #include "platform/input/input.h"
 #include "platform/input/probe_window.h"
@@ -23,26 +24,26 @@ namespace automation {
 namespace {
 
 struct Row {
-    QPushButton* MainForm::*button;
-    QLineEdit* MainForm::*xBox;
-    QLineEdit* MainForm::*yBox;
+    QPushButton* AfkPanel::*button;
+    QLineEdit* AfkPanel::*xBox;
+    QLineEdit* AfkPanel::*yBox;
 };
-const Row kRows[] = {{&MainForm::定位1, &MainForm::测试_x, &MainForm::测试_y},
-                     {&MainForm::定位2, &MainForm::测试_a, &MainForm::测试_b},
-                     {&MainForm::定位3, &MainForm::qr_c, &MainForm::qr_d}};
+const Row kRows[] = {{&AfkPanel::定位1, &AfkPanel::测试_x, &AfkPanel::测试_y},
+                     {&AfkPanel::定位2, &AfkPanel::测试_a, &AfkPanel::测试_b},
+                     {&AfkPanel::定位3, &AfkPanel::qr_c, &AfkPanel::qr_d}};
 
 class AutomationX11Test : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        registerHandlers();
+        setMainWindowPanels({buildPanel});
         LoadForm(FormId::Main, nullptr, false);
     }
     void SetUp() override { ASSERT_TRUE(desktop.connected()); }
-    void TearDown() override { mainForm().点击_鼠标轨迹->setChecked(false); }
+    void TearDown() override { panel().点击_鼠标轨迹->setChecked(false); }
 
     // Types the position into the row's boxes and presses the row's button.
     static void moveWithButton(const Row& row, ScreenPoint to) {
-        MainForm& form = mainForm();
+        AfkPanel& form = panel();
         setCaption(form.*row.xBox, ToText(to.x));
         setCaption(form.*row.yBox, ToText(to.y));
         (form.*row.button)->click();
@@ -66,7 +67,7 @@ TEST_F(AutomationX11Test, ThePointerLandsOnTheTypedPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.trajectory ? "trajectory to " : "jump to ")
                                         << c.target.x << "," << c.target.y);
-        mainForm().点击_鼠标轨迹->setChecked(c.trajectory);
+        panel().点击_鼠标轨迹->setChecked(c.trajectory);
         desktop.placePointer(c.start.x, c.start.y);
         moveWithButton(c.row, c.target);
         EXPECT_EQ(desktop.pointer(), c.target);

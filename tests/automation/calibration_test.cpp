@@ -84,8 +84,8 @@ TEST_F(MoveMouseToTest, StepsAsTheRuleTables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setCaption(mainForm().标签1, kTitle);
-        mainForm().点击_鼠标轨迹->setChecked(c.ticked);
+        setCaption(panel().标签1, kTitle);
+        panel().点击_鼠标轨迹->setChecked(c.ticked);
         const std::int64_t waits = move(c.start, c.target);
         if (c.waits) {
             EXPECT_EQ(waits, *c.waits);
@@ -98,7 +98,7 @@ TEST_F(MoveMouseToTest, StepsAsTheRuleTables) {
             ASSERT_FALSE(placements().empty());
             EXPECT_EQ(placements().front().what, *c.firstPlacement);
         }
-        EXPECT_EQ(caption(mainForm().标签1), c.caption);
+        EXPECT_EQ(caption(panel().标签1), c.caption);
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(MoveMouseToTest, CrossingAFullHdDesktopTakes858Cycles) {
     RecordingInput wide({1920, 1080});
     wide.userMoves(1900, 1000);
     setInput(&wide);
-    mainForm().点击_鼠标轨迹->setChecked(true);
+    panel().点击_鼠标轨迹->setChecked(true);
     const std::int64_t begin = clock.nowMs();
     moveMouseTo(80, 700);
     EXPECT_EQ(clock.nowMs() - begin, 858 * cycleTime);
@@ -126,7 +126,7 @@ TEST_F(MoveMouseToTest, EveryTargetEndsOnItsPlaceOnTheDesktop) {
         {{300, 300}, {400, 1024}, {400, 1023}}, {{0, 0}, {300, 200}, {300, 200}},
         {{0, 0}, {1279, 1023}, {1279, 1023}},   {{1279, 1023}, {3, 3}, {3, 3}},
     };
-    mainForm().点击_鼠标轨迹->setChecked(true);
+    panel().点击_鼠标轨迹->setChecked(true);
     const std::int64_t limit = trajectoryCycleLimit(1280, 1024);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -137,7 +137,7 @@ TEST_F(MoveMouseToTest, EveryTargetEndsOnItsPlaceOnTheDesktop) {
 }
 
 TEST_F(MoveMouseToTest, PathsFollowTheTwoCases) {
-    mainForm().点击_鼠标轨迹->setChecked(true);
+    panel().点击_鼠标轨迹->setChecked(true);
     {
         SCOPED_TRACE("straight up: X alternates with the target's X + 1 while Y climbs");
         move({80, 710}, {80, 700});
@@ -150,7 +150,7 @@ TEST_F(MoveMouseToTest, PathsFollowTheTwoCases) {
             lastY = y;
         }
         EXPECT_EQ(input.pointer(), (ScreenPoint{80, 700}));
-        EXPECT_EQ(caption(mainForm().标签1), "2");
+        EXPECT_EQ(caption(panel().标签1), "2");
     }
     {
         SCOPED_TRACE("from the upper left: down first, then right");
@@ -169,10 +169,10 @@ TEST_F(MoveMouseToTest, PathsFollowTheTwoCases) {
 }
 
 TEST_F(MoveMouseToTest, FollowsThePointerTheUserMovedAndJumpsOnceUnticked) {
-    mainForm().点击_鼠标轨迹->setChecked(true);
+    panel().点击_鼠标轨迹->setChecked(true);
     const std::int64_t start = clock.nowMs();
     clock.at(start + 5 * cycleTime - 1, [this] { input.userMoves(120, 650); });
-    clock.at(start + 12 * cycleTime - 1, [] { mainForm().点击_鼠标轨迹->setChecked(false); });
+    clock.at(start + 12 * cycleTime - 1, [] { panel().点击_鼠标轨迹->setChecked(false); });
     move({100, 700}, {80, 700});
     const auto places = placements();
     // Four steps left from 100; the fifth starts where the user put the pointer, with
@@ -195,7 +195,7 @@ TEST_F(PositionButtonsTest, EachButtonMovesToItsRowWhileDisabled) {
         QPushButton* button;
         QLineEdit *xBox, *yBox;
     };
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     const Row rows[] = {{form.定位1, form.测试_x, form.测试_y},
                         {form.定位2, form.测试_a, form.测试_b},
                         {form.定位3, form.qr_c, form.qr_d}};
@@ -223,7 +223,7 @@ TEST_F(PositionButtonsTest, EachButtonMovesToItsRowWhileDisabled) {
 }
 
 TEST_F(PositionButtonsTest, AClickOnAnotherButtonDuringAMoveRunsInsideIt) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     form.点击_鼠标轨迹->setChecked(true);
     setCaption(form.测试_a, "90");
     setCaption(form.测试_b, "690");

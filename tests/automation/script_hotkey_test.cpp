@@ -21,7 +21,7 @@ class ScriptHotkeyTest : public AutomationTest {
     void TearDown() override {
         hotkey.release();
         setDialogs(nullptr);
-        mainForm().启动->setToolTip({});
+        panel().启动->setToolTip({});
         AutomationTest::TearDown();
     }
 
@@ -37,7 +37,7 @@ class ScriptHotkeyTest : public AutomationTest {
                 after.push_back(r);
         return after;
     }
-    Text startToolTip() const { return fromQt(mainForm().启动->toolTip()); }
+    Text startToolTip() const { return fromQt(panel().启动->toolTip()); }
 
     RecordingHotkey hotkey;
     ScriptedDialogs dialogs;
@@ -59,11 +59,11 @@ TEST_F(ScriptHotkeyTest, APressInsideTheMusicStopsTheRunThereAndLeavesTheMusicPl
     EXPECT_EQ(input.records.back().what, "play");
     EXPECT_EQ(input.recordsOf("play").size(), 2u);
     EXPECT_EQ(input.recordsOf("stop").size(), 1u);
-    EXPECT_TRUE(mainForm().启动->isEnabled());
+    EXPECT_TRUE(panel().启动->isEnabled());
 }
 
 TEST_F(ScriptHotkeyTest, APressInsideATrajectoryMoveStopsThePointerThere) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     form.点击_鼠标轨迹->setChecked(true);
     bindScriptHotkey(hotkey, "F8");
     const std::int64_t step = delayTime(10);
@@ -107,7 +107,7 @@ TEST_F(ScriptHotkeyTest, APressAfterAStopStartsANewRunFromItsFirstStep) {
 }
 
 TEST_F(ScriptHotkeyTest, ARunStartedByTheKeyDisablesTheStartButtonUntilItEnds) {
-    MainForm& form = mainForm();
+    AfkPanel& form = panel();
     bindScriptHotkey(hotkey, "F8");
     const std::int64_t start = clock.nowMs();
     bool enabledDuringRun = true;
@@ -137,7 +137,7 @@ TEST_F(ScriptHotkeyTest, TheTooltipNamesTheKeyAndAKeyThatCannotBeUsedIsToldOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting + std::string(" ") + std::to_string(static_cast<int>(c.answer)));
         dialogs.messages.clear();
-        mainForm().启动->setToolTip({});
+        panel().启动->setToolTip({});
         hotkey.answer = c.answer;
 
         bindScriptHotkey(hotkey, c.setting);
@@ -165,7 +165,7 @@ TEST_F(ScriptHotkeyTest, WithTheKeyTakenTheScriptStillStartsFromTheButton) {
     // Nothing presses a key no one grabbed; the run is stopped as the key would.
     clock.at(start + 60000, [] { toggleAfkScript(); });
 
-    mainForm().启动->click();
+    panel().启动->click();
 
     EXPECT_FALSE(hotkey.grabbed());
     EXPECT_EQ(input.recordsOf("play").size(), 1u);

@@ -50,7 +50,7 @@ TEST_F(LyricFormsTest, LyricsWindowHasEveryControlAndStartsWithNotFoundHidden) {
 TEST_F(LyricFormsTest, LyricSettingsWindowHasEveryControl) {
     // The settings window is modal; check it from inside its own event loop.
     bool checked = false;
-    bindEvent(FormId::LyricSettings, {}, Event::Created, [&](const EventArgs&) {
+    bindEvent(FormId::LyricSettings, Event::Created, [&](const EventArgs&) {
         LyricSettingsForm* settings = lyricSettingsForm();
         EXPECT_EQ(settings->size(), QSize(390, 239));
         EXPECT_EQ(settings->title(), "设置");

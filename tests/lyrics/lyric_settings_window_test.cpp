@@ -179,11 +179,11 @@ TEST_F(DockingTest, OpenedDockedItFollowsTheMainWindow) {
 TEST_F(DockingTest, LyricsLabelTogglesTheLyricsWindowBesideTheMainWindow) {
     closeLyricsWindow();
     moveAndSettle(&mainForm(), 40, 60);
-    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
+    QTest::mouseClick(lyricsLabel(), Qt::LeftButton);
     ASSERT_TRUE(FormExists(FormId::Lyrics));
     EXPECT_EQ(lyricsForm()->left(), dockedLeft());
     EXPECT_EQ(lyricsForm()->top(), mainForm().top());
-    raiseEvent(FormId::Main, "歌词标签", Event::MousePressed);
+    QTest::mouseClick(lyricsLabel(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(FormExists(FormId::Lyrics));
 }
@@ -191,7 +191,7 @@ TEST_F(DockingTest, LyricsLabelTogglesTheLyricsWindowBesideTheMainWindow) {
 TEST_F(LyricsWindowTest, SettingsButtonOpensTheSettingsWindowModally) {
     // The settings window is modal: look at it from inside its own event loop.
     bool opened = false;
-    bindEvent(FormId::LyricSettings, {}, Event::Created, [&](const EventArgs&) {
+    bindEvent(FormId::LyricSettings, Event::Created, [&](const EventArgs&) {
         opened = lyricSettingsForm() != nullptr && lyricSettingsForm()->isModal();
         QTest::keyClick(lyricSettingsForm(), Qt::Key_Escape);
     });

@@ -27,6 +27,7 @@ class LyricsWindowTest : public testing::Test {
         resetState();
         clearLyricTimeline();
         registerHandlers();
+        setMainWindowPanels({buildPanel});
         LoadForm(FormId::Main, nullptr, false);
         LoadForm(FormId::Lyrics, &mainForm(), false);
         ASSERT_NE(lyricsForm(), nullptr);

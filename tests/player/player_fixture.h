@@ -1,5 +1,5 @@
 #pragma once
-// The main window with the player's handlers bound and put back to its initial state:
+// The main window with the player's panel, put back to its initial state:
 // an empty playlist, a list file of the test's own, scripted dialogs, and the recording
 // double behind mediaPlayer(), and a listener that writes down the player's announcements.
 
@@ -7,6 +7,7 @@
 #include "platform/paths/program_folders.h"
 #include "player/media_player.h"
 #include "player/player.h"
+#include "player/player_panel.h"
 #include "player/playlist.h"
 #include "player/transport.h"
 #include "shell/forms.h"
@@ -38,12 +39,13 @@ class RecordingListener : public player::PlayerListener {
 class PlayerWindowTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!FormExists(FormId::Main))
+        if (!FormExists(FormId::Main)) {
+            setMainWindowPanels({player::buildPanel});
             LoadForm(FormId::Main, nullptr, false);
-        player::registerHandlers();
+        }
         mediaPlayer().setMci(mci_);
         player::resetState();
-        MainForm& f = form();
+        player::Panel& f = form();
         ListClear(f.列表框1);
         f.playerTimer->setInterval(0);
         f.歌曲进度条->setRange(0, 100);
@@ -52,7 +54,7 @@ class PlayerWindowTest : public testing::Test {
         setCaption(f.歌曲名标签, "等待播放");
         setCaption(f.时间标签, "00:00");
         setCaption(f.总时间标签, "00:00");
-        f.setTitle("Tovrik自动喊话");
+        window().setTitle("Tovrik自动喊话");
         f.单曲循环->setChecked(false);
         f.列表循环->setChecked(false);
         f.顺序播放->setChecked(true);
@@ -70,7 +72,15 @@ class PlayerWindowTest : public testing::Test {
         player::unsubscribe(listener_);
     }
 
-    static MainForm& form() { return mainForm(); }
+    static player::Panel& form() { return player::panel(); }
+    static MainForm& window() { return mainForm(); }
+    // Row `row` (0-based) of the playlist double-clicked: the click selects it, then the
+    // list reports the double-click.
+    static void doubleClickRow(int row) {
+        ListBox* list = form().列表框1;
+        list->setSelection(row);
+        emit list->doubleClicked(list->model()->index(row, 0));
+    }
     static const Text& alias() { return mediaPlayer().alias(); }
     std::vector<ScriptedDialogs::Message>& messages() { return dialogs_.double_.messages; }
     // How many song starts the player announced.

@@ -7,7 +7,7 @@ namespace {
 using PlayerWindow = PlayerWindowTest;
 
 void tick() {
-    raiseEvent(FormId::Main, "时钟1", Event::Tick);
+    emit player::panel().playerTimer->ticked();
 }
 
 TEST_F(PlayerWindow, TickScrollsTheTitleAndFollowsThePositionBySeconds) {
@@ -19,7 +19,7 @@ TEST_F(PlayerWindow, TickScrollsTheTitleAndFollowsThePositionBySeconds) {
     mci_.answers[position] = {0, "1500"};
     mci_.clear();
     tick();
-    EXPECT_EQ(form().title(), "ovrik自动喊话 - 歌曲一.mp3 T");
+    EXPECT_EQ(window().title(), "ovrik自动喊话 - 歌曲一.mp3 T");
     EXPECT_EQ(form().歌曲进度条->value(), 1);
     EXPECT_EQ(caption(form().时间标签), "00:01");
     EXPECT_EQ(mci_.commands, std::vector<std::string>{position}) << "the bar's move is no seek";
@@ -52,7 +52,7 @@ TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
     mci_.answers[position] = {0, "245000"};
     tick();
     EXPECT_EQ(form().playerTimer->interval(), 0) << "under 顺序播放 nothing follows the last song";
-    EXPECT_EQ(form().title(), "Kelvo喊话助手");
+    EXPECT_EQ(window().title(), "Kelvo喊话助手");
     EXPECT_EQ(player::playlist().current(), 2);
 
     // Under 列表循环 the first song starts in the same tick, and the bar, reset by the
@@ -77,16 +77,16 @@ TEST_F(PlayerWindow, ASongWithoutLengthEndsAtTheFirstTick) {
     EXPECT_EQ(caption(form().总时间标签), "00:00");
     tick();
     EXPECT_EQ(form().playerTimer->interval(), 0);
-    EXPECT_EQ(form().title(), "Kelvo喊话助手");
+    EXPECT_EQ(window().title(), "Kelvo喊话助手");
 }
 
 TEST_F(PlayerWindow, TickSurvivesAnEmptyTitle) {
     addSongs({"歌曲一.mp3"});
     mci_.answers["status " + alias() + " length"] = {0, "245812"};
     playSong(1); // a song that is not at its end
-    form().setTitle("");
+    window().setTitle("");
     tick();
-    EXPECT_EQ(form().title(), "");
+    EXPECT_EQ(window().title(), "");
 }
 
 TEST_F(PlayerWindow, VolumeBarSetsBothChannels) {
@@ -103,7 +103,7 @@ TEST_F(PlayerWindow, VolumeBarSetsBothChannels) {
 }
 
 TEST_F(PlayerWindow, AtMostOneModeIsChecked) {
-    MainForm& f = form();
+    player::Panel& f = form();
     struct Case {
         const char* name;
         std::vector<QAction*> clicks;
@@ -128,23 +128,23 @@ TEST_F(PlayerWindow, AtMostOneModeIsChecked) {
 }
 
 TEST_F(PlayerWindow, MenuButtonsPopTheirMenuUpBelowTheButton) {
-    MainForm& f = form();
+    player::Panel& f = form();
     const std::pair<QPushButton*, QMenu*> cases[] = {
         {f.添加按钮, f.添加}, {f.删除按钮, f.删除}, {f.模式按钮, f.模式}};
     for (const auto& [button, menu] : cases) {
         SCOPED_TRACE(fromQt(button->objectName()));
         button->click();
         EXPECT_TRUE(menu->isVisible());
-        EXPECT_EQ(menu->pos(),
-                  QPoint(f.left() + button->x(), f.top() + button->y() + button->height()));
+        EXPECT_EQ(menu->pos(), QPoint(window().left() + button->x(),
+                                      window().top() + button->y() + button->height()));
         menu->hide();
     }
 }
 
 TEST_F(PlayerWindow, HideButtonMinimises) {
     form().隐藏按钮->click();
-    EXPECT_EQ(form().state(), WindowState::Minimised);
-    form().setState(WindowState::Normal);
+    EXPECT_EQ(window().state(), WindowState::Minimised);
+    window().setState(WindowState::Normal);
 }
 
 } // namespace

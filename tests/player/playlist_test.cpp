@@ -53,13 +53,13 @@ const Text kHeader = "Tovrik播放器列表文件";
 
 Array<Text> rows() {
     Array<Text> texts;
-    for (int row = 0; row < ListCount(mainForm().列表框1); ++row)
-        texts.add(ListItemText(mainForm().列表框1, row));
+    for (int row = 0; row < ListCount(player::panel().列表框1); ++row)
+        texts.add(ListItemText(player::panel().列表框1, row));
     return texts;
 }
 
 void select(const char* item) {
-    raiseEvent(FormId::Main, item, Event::Selected);
+    player::panel().window->findChild<QAction*>(toQt(item))->trigger();
 }
 
 TEST_F(PlaylistTest, AddFilesAppendsTheChosenSongsAndSelectsTheLastRow) {
@@ -102,7 +102,7 @@ TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
     // The folder is read on a worker thread: the choice returns before its songs are in,
     // and they arrive through the event loop.
     EXPECT_EQ(player::playlist().count(), 0);
-    EXPECT_EQ(ListCount(form().列表框1), 0);
+    EXPECT_EQ(ListCount(player::panel().列表框1), 0);
     ASSERT_TRUE(QTest::qWaitFor([] { return player::playlist().count() == 2; }));
 
     EXPECT_EQ(dialogs_.double_.titles, std::vector<Text>{"添加文件夹"});
@@ -204,7 +204,7 @@ TEST_F(PlaylistTest, ADroppedMp3IsAddedAndPlayedAtOnce) {
         SCOPED_TRACE(c.name);
         const int before = player::playlist().count();
         mci_.clear();
-        raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, songFile(c.name)});
+        raiseEvent(FormId::Main, Event::FilesDropped, {songFile(c.name)});
         EXPECT_EQ(player::playlist().count(), before + (c.taken ? 1 : 0));
         if (c.taken) {
             EXPECT_EQ(player::playlist().current(), player::playlist().count());
@@ -216,7 +216,7 @@ TEST_F(PlaylistTest, ADroppedMp3IsAddedAndPlayedAtOnce) {
         }
     }
     const Text two = songFile("a.mp3") + "\r\n" + songFile("b.mp3") + "\r\n";
-    raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, two});
+    raiseEvent(FormId::Main, Event::FilesDropped, {two});
     EXPECT_EQ(player::playlist().count(), 2) << "several files dropped together are ignored";
     EXPECT_TRUE(messages().empty());
 }
@@ -284,7 +284,7 @@ TEST_F(PlaylistTest, DeleteAllAsksFirst) {
               (std::vector<std::string>{"stop " + alias(), "seek " + alias() + " to start"}));
     EXPECT_TRUE(player::playlist().paths().empty());
     EXPECT_TRUE(player::playlist().links().empty());
-    EXPECT_EQ(ListCount(form().列表框1), 0);
+    EXPECT_EQ(ListCount(player::panel().列表框1), 0);
     EXPECT_EQ(listFileText(), kHeader);
     EXPECT_EQ(player::playlist().current(), 2) << "the index is kept";
 }
@@ -416,7 +416,7 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
         }
         EXPECT_EQ(player::playlist().paths(), c.read);
         const Text song = songFile("新.mp3");
-        raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
+        raiseEvent(FormId::Main, Event::FilesDropped, {song});
         Array<Text> links;
         for (int i = 1; i <= player::playlist().count(); ++i)
             links.add(player::playlist().lyricLink(i));

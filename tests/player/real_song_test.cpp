@@ -35,7 +35,7 @@ class RealSongTest : public PlayerWindowTest {
     }
 
     static void checkOnly(QAction* mode) {
-        MainForm& f = form();
+        player::Panel& f = form();
         for (QAction* item : {f.单曲循环, f.列表循环, f.顺序播放, f.随机播放})
             item->setChecked(item == mode);
     }
@@ -93,7 +93,7 @@ TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
 TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     playSong(2);
     ASSERT_TRUE(runUntil([] { return form().playerTimer->interval() == 0; }));
-    EXPECT_EQ(form().title(), "Kelvo喊话助手");
+    EXPECT_EQ(window().title(), "Kelvo喊话助手");
     EXPECT_EQ(player::playlist().current(), 2);
     // The timer gives the song up at its last whole second; the device plays on to the
     // end of the file (the encoder's padding makes it a little longer than 1 s).
@@ -146,13 +146,13 @@ TEST_F(RealSongTest, DroppedSongsNamedInGbkOrLatin1BytesPlay) {
                      "file://" + QByteArray::fromStdString(folder + c.disk).toPercentEncoding("/") +
                          "\r\n");
         // As a file manager drops: the drag enters the window, then it is dropped.
-        RegisterDropTarget(form());
+        RegisterDropTarget(window());
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
-        QApplication::sendEvent(&form(), &enter);
+        QApplication::sendEvent(&window(), &enter);
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form(), &drop);
+        QApplication::sendEvent(&window(), &drop);
 
         const int index = player::playlist().count();
         ASSERT_EQ(index, 3);

@@ -30,7 +30,7 @@ TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
     EXPECT_EQ(player::playlist().current(), 2);
     EXPECT_EQ(form().列表框1->selection(), 1);
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲二.mp3");
-    EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲二.mp3 ");
+    EXPECT_EQ(window().title(), "Tovrik自动喊话 - 歌曲二.mp3 ");
     EXPECT_EQ(caption(form().总时间标签), "04:05");
     EXPECT_EQ(searches(), 1);
     EXPECT_TRUE(messages().empty());
@@ -53,7 +53,7 @@ TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
               (std::vector<ScriptedDialogs::Message>{{"歌曲文件已经不存在！", 0, "信息："}}));
     EXPECT_TRUE(mci_.commands.empty());
     EXPECT_EQ(player::playlist().current(), 1);
-    EXPECT_EQ(form().title(), "Tovrik自动喊话 - 歌曲一.mp3 ");
+    EXPECT_EQ(window().title(), "Tovrik自动喊话 - 歌曲一.mp3 ");
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲一.mp3");
     EXPECT_EQ(form().playerTimer->interval(), 0);
     EXPECT_EQ(player::playlist().count(), 2);
@@ -111,8 +111,7 @@ TEST_F(TransportTest, PlayContinuesAndStopRewindsWithoutTouchingTheTimer) {
 
 TEST_F(TransportTest, DoubleClickAndEnterPlayTheSelectedRow) {
     addSongs({"一.mp3", "二.mp3", "三.mp3"});
-    form().列表框1->setSelection(1);
-    raiseEvent(FormId::Main, "列表框1", Event::DoubleClick);
+    doubleClickRow(1);
     EXPECT_EQ(player::playlist().current(), 2);
 
     form().列表框1->setSelection(2);
@@ -120,13 +119,13 @@ TEST_F(TransportTest, DoubleClickAndEnterPlayTheSelectedRow) {
     EXPECT_EQ(player::playlist().current(), 3);
 
     form().列表框1->setSelection(0);
-    raiseEvent(FormId::Main, "列表框1", Event::KeyTyped, {32, {}});
+    QTest::keyClick(form().列表框1, Qt::Key_Space);
     EXPECT_EQ(player::playlist().current(), 3) << "only Enter plays";
 
     form().列表框1->setSelection(-1);
     mci_.clear();
-    raiseEvent(FormId::Main, "列表框1", Event::DoubleClick);
-    EXPECT_TRUE(mci_.commands.empty());
+    QTest::keyClick(form().列表框1, Qt::Key_Return);
+    EXPECT_TRUE(mci_.commands.empty()) << "Enter with no row selected plays nothing";
 }
 
 TEST_F(TransportTest, SeekingPlaysFromTheBarAndRestartsTheTimer) {
@@ -141,7 +140,7 @@ TEST_F(TransportTest, SeekingPlaysFromTheBarAndRestartsTheTimer) {
     form().歌曲进度条->setValue(100);
     EXPECT_EQ(mci_.commands, std::vector<std::string>{"play " + alias() + " from 100000"});
     EXPECT_EQ(form().playerTimer->interval(), 500);
-    EXPECT_EQ(form().title(), "KelvoTovrik喊话 - 歌曲一.mp3 ");
+    EXPECT_EQ(window().title(), "KelvoTovrik喊话 - 歌曲一.mp3 ");
 }
 
 TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
@@ -166,14 +165,14 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
         if (c.started == 0) {
             EXPECT_TRUE(mci_.commands.empty());
             EXPECT_EQ(player::playlist().current(), c.current);
-            EXPECT_EQ(form().title(), "Kelvo喊话助手");
+            EXPECT_EQ(window().title(), "Kelvo喊话助手");
             EXPECT_EQ(form().playerTimer->interval(), 0);
         } else {
             ASSERT_GE(mci_.commands.size(), 2u);
             EXPECT_EQ(mci_.commands[1],
                       "open MPEGvideo " + player::playlist().path(c.started) + " " + alias());
             EXPECT_EQ(player::playlist().current(), c.started);
-            EXPECT_EQ(form().title(),
+            EXPECT_EQ(window().title(),
                       "Tovrik自动喊话 - " + FileName(player::playlist().path(c.started)) + " ");
             EXPECT_EQ(form().playerTimer->interval(), 500);
         }
@@ -190,10 +189,7 @@ TEST_F(TransportTest, ThePlayerAnnouncesStartsStatesAndEnds) {
     };
     const Case cases[] = {
         {"double-click on row 2",
-         [&] {
-             form().列表框1->setSelection(1);
-             raiseEvent(FormId::Main, "列表框1", Event::DoubleClick);
-         },
+         [&] { doubleClickRow(1); },
          {"started 2 " + folder_ + "二.mp3", "playing"}},
         {"停止", [&] { form().暂停->click(); }, {"stopped"}},
         {"播放", [&] { form().播放->click(); }, {"playing"}},

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QObject>
+#include <QPushButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -41,9 +42,9 @@ class UrlCatcher : public QObject {
 TEST(About, GroupPageOpensAnHttpsAddress) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(u"https"_qs, &catcher, "open");
+    setMainWindowPanels({buildPanel});
     LoadForm(FormId::Main, nullptr, false);
-    registerHandlers();
-    raiseEvent(FormId::Main, "按钮3", Event::Click);
+    groupPageButton()->click();
     QDesktopServices::unsetUrlHandler(u"https"_qs);
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_TRUE(catcher.opened.front().isValid());
