@@ -15,6 +15,7 @@
 #include "platform/paths/program_folders.h"
 #include "player/list_file.h"
 #include "player/player.h"
+#include "player/player_panel.h"
 #include "player/playlist.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     const Clock::duration loadLongest = longestGap([&] {
         if (!std::exchange(loadHandedOver, true))
             startListLoad();
-        return ListCount(mainForm().列表框1) == songs;
+        return ListCount(player::panel().列表框1) == songs;
     });
     const Clock::duration loading = Clock::now() - loadStarted;
 

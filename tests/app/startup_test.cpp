@@ -188,7 +188,7 @@ TEST_F(StartupTest, TheSavedListArrivesInTheListBoxOfItsOwnAccord) {
     }
     ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
     start();
-    const ListBox* box = mainForm().列表框1;
+    const ListBox* box = player::panel().列表框1;
     ASSERT_TRUE(QTest::qWaitFor([box] { return ListCount(box) == 3; }));
     EXPECT_EQ(ListItemText(box, 0), "一.mp3");
     EXPECT_EQ(ListItemText(box, 2), "三.mp3");

@@ -470,7 +470,7 @@ TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
         {"a song dropped", true,
          [this] {
              const Text song = songFile("拖入.mp3");
-             raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
+             raiseEvent(FormId::Main, Event::FilesDropped, {song});
              return song;
          },
          false},
@@ -490,7 +490,7 @@ TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
         {"a song dropped onto a refused list", false,
          [this] {
              const Text song = songFile("拖入.mp3");
-             raiseEvent(FormId::Main, "拖放对象1", Event::FilesDropped, {0, song});
+             raiseEvent(FormId::Main, Event::FilesDropped, {song});
              return song;
          },
          false},
