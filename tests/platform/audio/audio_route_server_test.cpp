@@ -149,6 +149,12 @@ TEST_P(AudioRouteOnServer, SpeakersFollowTheDefaultOutput) {
     auto player = playIntoSink();
     ASSERT_TRUE(hearsTone(hear("speakers.monitor", sound::From::FirstSound)));
     ASSERT_TRUE(headphones.makeDefault());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return sound::runOutput({"pactl", "get-default-sink"}) == "headphones\n";
+        },
+        5000))
+        << sound::runOutput({"pactl", "get-default-sink"}).value_or("(no answer)");
     EXPECT_TRUE(hearsTone(hear("headphones.monitor", sound::From::FirstSound)));
     EXPECT_LT(sound::loudest(hear("speakers.monitor", sound::From::Settled)), 0.001);
 }
