@@ -2,16 +2,27 @@
 // this process, makes a sink side (`tovrik_music`, Audio/Sink) and a source side
 // (`tovrik_mic`, Audio/Source: a recorder gets no audio from an Audio/Source/Virtual one).
 // The nodes belong to our connection, so the server removes them when the process ends,
-// however it ends. A second loopback carries the sink's monitor to the default output.
+// however it ends. For the speakers, links go straight from the sink's monitor ports to
+// the default output's input ports: the server mixes them into those ports itself, so no
+// further node runs and nothing is resampled.
 
 #include "platform/audio/route_backend.h"
 #include "platform/audio/shared_library.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <pipewire/core.h>
+#include <pipewire/extensions/metadata.h>
 #include <pipewire/impl-module.h>
+#include <pipewire/keys.h>
+#include <pipewire/link.h>
 #include <pipewire/pipewire.h>
 #include <pipewire/thread-loop.h>
+#include <spa/utils/json.h>
+#include <utility>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -33,7 +44,8 @@ namespace {
     X(pw_context_load_module)                                                                      \
     X(pw_core_disconnect)                                                                          \
     X(pw_impl_module_destroy)                                                                      \
-    X(pw_impl_module_add_listener)
+    X(pw_impl_module_add_listener)                                                                 \
+    X(pw_proxy_destroy)
 
 struct PipeWireLibrary {
     TOVRIK_PIPEWIRE_FUNCTIONS(TOVRIK_LIBRARY_MEMBER)
@@ -110,14 +122,233 @@ std::string routeArguments() {
            " node.description=\"" + utf8(kSourceDescription) + "\" media.class=Audio/Source } }";
 }
 
-// The sink's monitor to whatever the default output is (the playback side has no target,
-// so the session manager links it to the default and moves it when the default changes).
-std::string loopbackArguments() {
-    return std::string("{ audio.position=[ FL FR ] capture.props={ node.name=tovrik_listen "
-                       "stream.capture.sink=true node.passive=true node.dont-reconnect=true "
-                       "target.object=") +
-           kSinkName + " } playback.props={ node.name=tovrik_listen_playback } }";
+struct ProxyDestroy {
+    void operator()(pw_proxy* p) const { PipeWireLibrary::get()->pw_proxy_destroy(p); }
+};
+using Proxy = std::unique_ptr<pw_proxy, ProxyDestroy>;
+
+// The value of `key` in an object's properties; "" when it has none.
+std::string valueOf(const spa_dict* props, const char* key) {
+    const char* value = props != nullptr ? spa_dict_lookup(props, key) : nullptr;
+    return value != nullptr ? value : "";
 }
+
+// The node name in a value of the "default" metadata, {"name": "..."}; "" when absent.
+std::string nameInJson(const char* value) {
+    if (value == nullptr)
+        return {};
+    spa_json json;
+    spa_json object;
+    spa_json_init(&json, value, std::strlen(value));
+    if (spa_json_enter_object(&json, &object) <= 0)
+        return {};
+    char key[64];
+    char name[1024];
+    while (spa_json_get_string(&object, key, sizeof key) > 0) {
+        if (std::strcmp(key, "name") == 0)
+            return spa_json_get_string(&object, name, sizeof name) > 0 ? name : "";
+        const char* skipped = nullptr;
+        if (spa_json_next(&object, &skipped) <= 0)
+            break;
+    }
+    return {};
+}
+
+// Links from our sink's monitor ports to the default output's input ports, kept right
+// while wanted: the registry tells which nodes and ports exist, the "default" metadata
+// which sink is the default output. A change of either makes the links again where they
+// differ. Channels pair by name (FL to FL, FR to FR); a mono output takes every channel.
+// The links are made without lingering, so they belong to our connection and go with it.
+// Every call comes with the loop locked (the events arrive on the loop's own thread).
+class SpeakerLinks {
+  public:
+    explicit SpeakerLinks(const PipeWireLibrary& pw) : pw_(pw) {}
+    ~SpeakerLinks() { detach(); }
+    SpeakerLinks(const SpeakerLinks&) = delete;
+    SpeakerLinks& operator=(const SpeakerLinks&) = delete;
+
+    // Starts following the graph of `core`'s server.
+    void attach(pw_core* core) {
+        static const pw_registry_events events = [] {
+            pw_registry_events e{};
+            e.version = PW_VERSION_REGISTRY_EVENTS;
+            e.global = &SpeakerLinks::added;
+            e.global_remove = &SpeakerLinks::removed;
+            return e;
+        }();
+        core_ = core;
+        registry_.reset(
+            reinterpret_cast<pw_proxy*>(pw_core_get_registry(core, PW_VERSION_REGISTRY, 0)));
+        if (registry_ != nullptr)
+            pw_registry_add_listener(registry(), &registryListener_, &events, this);
+    }
+
+    // Removes the links and forgets the graph; before the core goes.
+    void detach() {
+        wanted_ = false;
+        links_.clear();
+        forgetDefaults();
+        if (registry_ != nullptr) {
+            spa_hook_remove(&registryListener_);
+            registry_.reset();
+        }
+        nodes_.clear();
+        ports_.clear();
+        core_ = nullptr;
+    }
+
+    void setWanted(bool on) {
+        wanted_ = on;
+        update();
+    }
+
+  private:
+    struct Port {
+        uint32_t node = SPA_ID_INVALID;
+        bool output = false;
+        bool monitor = false;
+        std::string channel;
+    };
+    using Ends = std::pair<uint32_t, uint32_t>; // output port, input port
+
+    pw_registry* registry() const { return reinterpret_cast<pw_registry*>(registry_.get()); }
+
+    static void added(void* data, uint32_t id, uint32_t, const char* type, uint32_t,
+                      const spa_dict* props) {
+        auto* self = static_cast<SpeakerLinks*>(data);
+        if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
+            self->nodes_[id] = valueOf(props, PW_KEY_NODE_NAME);
+        } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
+            const std::string node = valueOf(props, PW_KEY_NODE_ID);
+            self->ports_[id] =
+                Port{node.empty() ? SPA_ID_INVALID : static_cast<uint32_t>(std::stoul(node)),
+                     valueOf(props, PW_KEY_PORT_DIRECTION) == "out",
+                     valueOf(props, PW_KEY_PORT_MONITOR) == "true",
+                     valueOf(props, PW_KEY_AUDIO_CHANNEL)};
+        } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 &&
+                   valueOf(props, PW_KEY_METADATA_NAME) == "default" &&
+                   self->defaults_ == nullptr) {
+            self->followDefaults(id);
+            return;
+        } else {
+            return;
+        }
+        self->update();
+    }
+
+    static void removed(void* data, uint32_t id) {
+        auto* self = static_cast<SpeakerLinks*>(data);
+        if (id == self->defaultsId_)
+            self->forgetDefaults();
+        self->nodes_.erase(id);
+        self->ports_.erase(id);
+        self->update();
+    }
+
+    void followDefaults(uint32_t id) {
+        static const pw_metadata_events events = [] {
+            pw_metadata_events e{};
+            e.version = PW_VERSION_METADATA_EVENTS;
+            e.property = &SpeakerLinks::defaultChanged;
+            return e;
+        }();
+        defaults_.reset(static_cast<pw_proxy*>(
+            pw_registry_bind(registry(), id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0)));
+        if (defaults_ == nullptr)
+            return;
+        defaultsId_ = id;
+        pw_metadata_add_listener(reinterpret_cast<pw_metadata*>(defaults_.get()),
+                                 &defaultsListener_, &events, this);
+    }
+
+    void forgetDefaults() {
+        if (defaults_ != nullptr) {
+            spa_hook_remove(&defaultsListener_);
+            defaults_.reset();
+        }
+        defaultsId_ = SPA_ID_INVALID;
+        defaultSink_.clear();
+    }
+
+    // A key of the "default" metadata changed; no key means all were cleared.
+    static int defaultChanged(void* data, uint32_t subject, const char* key, const char*,
+                              const char* value) {
+        auto* self = static_cast<SpeakerLinks*>(data);
+        if (subject != PW_ID_CORE ||
+            (key != nullptr && std::strcmp(key, "default.audio.sink") != 0))
+            return 0;
+        self->defaultSink_ = key != nullptr ? nameInJson(value) : "";
+        self->update();
+        return 0;
+    }
+
+    uint32_t nodeNamed(const std::string& name) const {
+        const auto found = std::find_if(nodes_.begin(), nodes_.end(),
+                                        [&](const auto& node) { return node.second == name; });
+        return name.empty() || found == nodes_.end() ? SPA_ID_INVALID : found->first;
+    }
+
+    // The links the graph should have now. Never from our sink into itself, should it be
+    // made the default output.
+    std::vector<Ends> wantedLinks() const {
+        const uint32_t from = nodeNamed(kSinkName);
+        const uint32_t to = nodeNamed(defaultSink_);
+        std::vector<Ends> result;
+        if (!wanted_ || from == SPA_ID_INVALID || to == SPA_ID_INVALID || from == to)
+            return result;
+        for (const auto& [out, source] : ports_) {
+            if (source.node != from || !source.output || !source.monitor)
+                continue;
+            for (const auto& [in, target] : ports_) {
+                if (target.node == to && !target.output &&
+                    (target.channel == source.channel || target.channel == "MONO"))
+                    result.emplace_back(out, in);
+            }
+        }
+        return result;
+    }
+
+    void update() {
+        const std::vector<Ends> wanted = wantedLinks();
+        std::erase_if(links_, [&](const auto& link) {
+            return std::find(wanted.begin(), wanted.end(), link.first) == wanted.end();
+        });
+        for (const Ends& ends : wanted) {
+            if (!links_.contains(ends))
+                links_.emplace(ends, makeLink(ends));
+        }
+    }
+
+    // Passive: the link alone keeps neither node running, so the output can sleep while
+    // nothing plays into our sink.
+    Proxy makeLink(const Ends& ends) const {
+        const std::string values[] = {
+            std::to_string(ports_.at(ends.first).node), std::to_string(ends.first),
+            std::to_string(ports_.at(ends.second).node), std::to_string(ends.second)};
+        const spa_dict_item items[] = {{PW_KEY_LINK_OUTPUT_NODE, values[0].c_str()},
+                                       {PW_KEY_LINK_OUTPUT_PORT, values[1].c_str()},
+                                       {PW_KEY_LINK_INPUT_NODE, values[2].c_str()},
+                                       {PW_KEY_LINK_INPUT_PORT, values[3].c_str()},
+                                       {PW_KEY_OBJECT_LINGER, "false"},
+                                       {PW_KEY_LINK_PASSIVE, "true"}};
+        const spa_dict props{0, std::size(items), items};
+        return Proxy(static_cast<pw_proxy*>(pw_core_create_object(
+            core_, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props, 0)));
+    }
+
+    const PipeWireLibrary& pw_;
+    pw_core* core_ = nullptr;
+    Proxy registry_;
+    spa_hook registryListener_{};
+    Proxy defaults_;
+    spa_hook defaultsListener_{};
+    uint32_t defaultsId_ = SPA_ID_INVALID;
+    std::string defaultSink_;
+    std::map<uint32_t, std::string> nodes_;
+    std::map<uint32_t, Port> ports_;
+    std::map<Ends, Proxy> links_;
+    bool wanted_ = false;
+};
 
 class PipeWireBackend final : public RouteBackend {
   public:
@@ -153,6 +384,7 @@ class PipeWireBackend final : public RouteBackend {
                 }();
                 pw_core_add_listener(core_.get(), &coreListener_, &events, this);
                 listening_ = true;
+                speakers_.attach(core_.get());
                 ready = roundTrip();
                 established_ = ready;
             }
@@ -166,7 +398,7 @@ class PipeWireBackend final : public RouteBackend {
         if (loop_ != nullptr) {
             Locked locked(*this);
             route_.reset();
-            loopback_.reset();
+            speakers_.detach();
             if (listening_)
                 spa_hook_remove(&coreListener_);
             listening_ = false;
@@ -187,17 +419,18 @@ class PipeWireBackend final : public RouteBackend {
 
     void tearDown() override {
         Locked locked(*this);
-        loopback_.reset();
+        speakers_.setWanted(false);
         route_.reset();
     }
 
+    // The links follow the ports as they appear, so this is done once the server has
+    // answered: links to ports it already showed exist then.
     bool setLoopback(bool on) override {
         Locked locked(*this);
-        if (!on)
-            loopback_.reset();
-        else if (loopback_ == nullptr)
-            loopback_ = loadModule(loopbackArguments());
-        return on == (loopback_ != nullptr);
+        if (!established_)
+            return !on;
+        speakers_.setWanted(on);
+        return roundTrip() || !on;
     }
 
   private:
@@ -267,7 +500,7 @@ class PipeWireBackend final : public RouteBackend {
     std::unique_ptr<pw_context, ContextDestroy> context_;
     std::unique_ptr<pw_core, CoreDisconnect> core_;
     Module route_;
-    Module loopback_;
+    SpeakerLinks speakers_{pw_};
     spa_hook coreListener_{};
     bool listening_ = false;
     std::function<void()> onLost_;

@@ -7,6 +7,7 @@
 #include "platform/audio/sound_tools.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace audio {
@@ -109,6 +110,53 @@ TEST_P(AudioRouteOnServer, SpeakersGetTheMusicOnlyWhileSwitchedOn) {
             EXPECT_LT(sound::loudest(heard), 0.001);
         }
     }
+}
+
+// A second output, `headphones`, for as long as it lives. At its end the speakers are the
+// default again and the output goes, unloaded by its module's index (unloading by the
+// module's name would take the speakers along).
+class SecondOutput {
+  public:
+    SecondOutput() {
+        std::string index =
+            sound::runOutput({"pactl", "load-module", "module-null-sink", "sink_name=headphones",
+                              "sink_properties=device.description=Headphones"})
+                .value_or("");
+        index.erase(std::remove(index.begin(), index.end(), '\n'), index.end());
+        module_ = index;
+    }
+    ~SecondOutput() {
+        sound::runOutput({"pactl", "set-default-sink", "speakers"});
+        if (!module_.empty())
+            sound::runOutput({"pactl", "unload-module", module_});
+    }
+    SecondOutput(const SecondOutput&) = delete;
+    SecondOutput& operator=(const SecondOutput&) = delete;
+
+    bool loaded() const { return !module_.empty(); }
+    bool makeDefault() const {
+        return sound::runOutput({"pactl", "set-default-sink", "headphones"}).has_value();
+    }
+
+  private:
+    std::string module_;
+};
+
+TEST_P(AudioRouteOnServer, SpeakersFollowTheDefaultOutput) {
+    ASSERT_TRUE(route_->create(true)) << route_->lastError();
+    const SecondOutput headphones;
+    ASSERT_TRUE(headphones.loaded());
+    auto player = playIntoSink();
+    ASSERT_TRUE(hearsTone(hear("speakers.monitor", sound::From::FirstSound)));
+    ASSERT_TRUE(headphones.makeDefault());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            return sound::runOutput({"pactl", "get-default-sink"}) == "headphones\n";
+        },
+        5000))
+        << sound::runOutput({"pactl", "get-default-sink"}).value_or("(no answer)");
+    EXPECT_TRUE(hearsTone(hear("headphones.monitor", sound::From::FirstSound)));
+    EXPECT_LT(sound::loudest(hear("speakers.monitor", sound::From::Settled)), 0.001);
 }
 
 TEST_P(AudioRouteOnServer, RemovedRouteLeavesNoDevice) {
