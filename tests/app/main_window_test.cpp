@@ -128,8 +128,8 @@ TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheFormsOrder) {
 // the form has them among the player's controls: that changes only what lies on top
 // where controls overlap, and they overlap none.
 TEST_F(MainWindowTest, TheSkinAndLyricsLabelsOverlapNoOtherControl) {
-    for (QWidget* label :
-         {static_cast<QWidget*>(appearance::skinLabel()), static_cast<QWidget*>(lyrics::lyricsLabel())}) {
+    for (QWidget* label : {static_cast<QWidget*>(appearance::skinLabel()),
+                           static_cast<QWidget*>(lyrics::lyricsLabel())}) {
         SCOPED_TRACE(fromQt(label->objectName()));
         ASSERT_EQ(label->parentWidget(), &mainForm());
         for (QWidget* other : mainForm().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
