@@ -2,9 +2,11 @@
 // this process, makes a sink side (`tovrik_music`, Audio/Sink) and a source side
 // (`tovrik_mic`, Audio/Source: a recorder gets no audio from an Audio/Source/Virtual one).
 // The nodes belong to our connection, so the server removes them when the process ends,
-// however it ends. For the speakers, links go straight from the sink's monitor ports to
-// the default output's input ports: the server mixes them into those ports itself, so no
-// further node runs and nothing is resampled.
+// however it ends. For the speakers, links go straight from the microphone's output ports
+// to the default output's input ports: the server mixes them into those ports itself, so
+// no further node runs and nothing is resampled. The microphone's ports rather than the
+// sink's monitor: the loopback runs in every cycle anyway, while a monitor is one more
+// copy of the music (measured: links from the monitor cost more in every paired run).
 
 #include "platform/audio/route_backend.h"
 #include "platform/audio/shared_library.h"
@@ -154,7 +156,7 @@ std::string nameInJson(const char* value) {
     return {};
 }
 
-// Links from our sink's monitor ports to the default output's input ports, kept right
+// Links from our microphone's output ports to the default output's input ports, kept right
 // while wanted: the registry tells which nodes and ports exist, the "default" metadata
 // which sink is the default output. A change of either makes the links again where they
 // differ. Channels pair by name (FL to FL, FR to FR); a mono output takes every channel.
@@ -288,16 +290,17 @@ class SpeakerLinks {
         return name.empty() || found == nodes_.end() ? SPA_ID_INVALID : found->first;
     }
 
-    // The links the graph should have now. Never from our sink into itself, should it be
-    // made the default output.
+    // The links the graph should have now. None while our own sink is the default output:
+    // the microphone would feed the sink it is made from.
     std::vector<Ends> wantedLinks() const {
-        const uint32_t from = nodeNamed(kSinkName);
+        const uint32_t from = nodeNamed(kSourceName);
         const uint32_t to = nodeNamed(defaultSink_);
         std::vector<Ends> result;
-        if (!wanted_ || from == SPA_ID_INVALID || to == SPA_ID_INVALID || from == to)
+        if (!wanted_ || from == SPA_ID_INVALID || to == SPA_ID_INVALID ||
+            to == nodeNamed(kSinkName))
             return result;
         for (const auto& [out, source] : ports_) {
-            if (source.node != from || !source.output || !source.monitor)
+            if (source.node != from || !source.output || source.monitor)
                 continue;
             for (const auto& [in, target] : ports_) {
                 if (target.node == to && !target.output &&

@@ -37,7 +37,8 @@ class RouteBackend {
     [[nodiscard]] virtual bool build() = 0;
     virtual void tearDown() = 0;
     // Adds or removes the path from a built route's sink to the default output (a loopback,
-    // or on PipeWire links from the sink's monitor), which follows the default as it changes.
+    // or on PipeWire links from the microphone's ports), which follows the default as it
+    // changes.
     [[nodiscard]] virtual bool setLoopback(bool on) = 0;
 
     // libmpv's output name for this server ("pipewire" or "pulse").
