@@ -17,6 +17,17 @@ bool following = false;
 constexpr int kShortestWaitMs = 1;
 // While the engine cannot tell the position, it is asked again this often.
 constexpr int kUnknownPositionWaitMs = 100;
+// The position is exact only when asked again within 20 ms: the last stretch before the
+// lines change is approached in short steps, so that they change on time rather than
+// up to one of the engine's 50 ms position steps late.
+constexpr int kApproachMs = 45;
+constexpr int kApproachStepMs = 15;
+
+// How long to wait for a change due in `due` ms (>= 0).
+int waitFor(int due) {
+    const int wait = due > kApproachMs ? due - kApproachMs : std::min(due, kApproachStepMs);
+    return std::max(wait, kShortestWaitMs);
+}
 
 void setLyricTimer(int ms) {
     if (LyricsForm* window = lyricsForm())
@@ -47,7 +58,7 @@ void updateFollowedLyrics() {
     else if (position < 0)
         setLyricTimer(kUnknownPositionWaitMs);
     else
-        setLyricTimer(due < 0 ? 0 : std::max(due, kShortestWaitMs));
+        setLyricTimer(due < 0 ? 0 : waitFor(due));
 }
 
 void lyricsPlayStateChanged() {

@@ -46,7 +46,10 @@ std::optional<SongRef> currentSong();
 // end until the next song starts.
 int currentIndex();
 
-int positionMs(); // of the open song, -1 when the engine cannot say
+// Of the open song, -1 when the engine cannot say. Exact to a millisecond or two when
+// asked again within 20 ms (the engine then knows when its last step of the position
+// arrived); after a longer pause the answer may trail the song by up to 50 ms.
+int positionMs();
 // As last announced: Stopped before the first song, after a stop and after a song's end.
 PlayState playState();
 int lengthSeconds(); // of the song started last, 0 before the first

@@ -124,8 +124,9 @@ TEST_F(LyricsWindowTest, TimerTickFollowsThePlayer) {
     EXPECT_EQ(line(6), "negative");
 }
 
-// The lyric timer is set to the moment the lines next change while the song plays, and
-// is off while it stands: the engine's position answers are scripted.
+// The lyric timer is set to the moment the lines next change while the song plays
+// (approached in short steps over its last 45 ms), and is off while it stands: the
+// engine's position answers are scripted.
 TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
     RecordingMci mci;
     mediaPlayer().setMci(mci);
@@ -146,16 +147,18 @@ TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
     EXPECT_EQ(timer.interval(), 0) << "the song stands";
 
     player::announceState(player::PlayState::Playing);
-    EXPECT_EQ(timer.interval(), 500) << "the play announcement updates at once";
+    EXPECT_EQ(timer.interval(), 455) << "the play announcement updates at once";
     struct Case {
         const char* position;
         const char* shown;
         int wait; // the timer's interval afterwards
     } cases[] = {
-        {"1995", "one", 5},    // due in 5 ms
-        {"1999", "one", 1},    // a millisecond short
-        {"2000", "two", 1000}, // the next line
-        {"3000", "three", 0},  // the last line: nothing more changes
+        {"1995", "one", 5},   // due in 5 ms
+        {"1999", "one", 1},   // a millisecond short
+        {"1970", "one", 15},  // the last 45 ms before a change: steps of 15 ms, so that
+        {"1950", "one", 5},   //   the position asked is exact (up to the stretch first)
+        {"2000", "two", 955}, // the next line, 1000 ms on
+        {"3000", "three", 0}, // the last line: nothing more changes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
