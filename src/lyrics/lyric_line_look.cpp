@@ -23,15 +23,14 @@ double relativeLuminance(const QColor& colour) {
            0.0722 * channelLuminance(colour.blue());
 }
 
-// The text over its shadow, which lies one pixel down and to the right: a shadow keeps
-// the glyphs' own shapes clear even in small Chinese characters, where an outline all
-// round would fill their gaps.
-void drawShadowed(QPainter& painter, const QRectF& area, int flags, const QString& text,
-                  const QColor& colour) {
-    painter.setPen(shadowColour(colour));
-    painter.drawText(area.translated(1, 1), flags, text);
+// Laid-out text at `at`, clipped to `area` as text drawn into a rectangle is.
+void drawLaidOut(QPainter& painter, const QRectF& area, const QPointF& at, const QStaticText& text,
+                 const QColor& colour) {
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.setPen(colour);
-    painter.drawText(area, flags, text);
+    painter.drawStaticText(at, text);
+    painter.restore();
 }
 
 } // namespace
@@ -85,10 +84,29 @@ void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) 
     label_->update(left, 0, right - left, label_->height());
 }
 
+const LyricLineLook::Measures& LyricLineLook::measures() const {
+    const QString text = label_->text();
+    const QRectF area = textArea();
+    const int flags = textFlags();
+    if (text != measures_.text || label_->font() != measures_.font || area != measures_.area ||
+        flags != measures_.flags) {
+        measures_ = Measures{text, label_->font(), area, flags, caption(label_), {}, {}, {}};
+        measures_.topLeft = QFontMetricsF(measures_.font).boundingRect(area, flags, text).topLeft();
+        measures_.laidOut.setText(text);
+        measures_.laidOut.setTextFormat(Qt::PlainText);
+    }
+    return measures_;
+}
+
 double LyricLineLook::advanceTo(int byteCount) const {
-    const Text bytes = caption(label_);
-    return QFontMetricsF(label_->font())
-        .horizontalAdvance(toQt(bytes.substr(0, static_cast<std::size_t>(byteCount))));
+    const Measures& line = measures();
+    for (const auto& [bytes, pixels] : line.advances)
+        if (bytes == byteCount)
+            return pixels;
+    const double pixels = QFontMetricsF(line.font).horizontalAdvance(
+        toQt(line.caption.substr(0, static_cast<std::size_t>(byteCount))));
+    measures_.advances.emplace_back(byteCount, pixels);
+    return pixels;
 }
 
 double LyricLineLook::sungWordWidth() const {
@@ -112,23 +130,30 @@ int LyricLineLook::textFlags() const {
 }
 
 double LyricLineLook::splitAt(const KaraokeProgress& progress) const {
-    const QRectF drawn =
-        QFontMetricsF(label_->font()).boundingRect(textArea(), textFlags(), label_->text());
     const double wordStart = advanceTo(progress.wordStart);
-    return drawn.left() + wordStart + progress.fraction * (advanceTo(progress.wordEnd) - wordStart);
+    return measures().topLeft.x() + wordStart +
+           progress.fraction * (advanceTo(progress.wordEnd) - wordStart);
+}
+
+// The text over its shadow, which lies one pixel down and to the right: a shadow keeps
+// the glyphs' own shapes clear even in small Chinese characters, where an outline all
+// round would fill their gaps.
+void LyricLineLook::drawShadowed(QPainter& painter, const QColor& colour) const {
+    const Measures& line = measures();
+    const QPointF shadowOffset(1, 1);
+    drawLaidOut(painter, line.area.translated(shadowOffset), line.topLeft + shadowOffset,
+                line.laidOut, shadowColour(colour));
+    drawLaidOut(painter, line.area, line.topLeft, line.laidOut, colour);
 }
 
 void LyricLineLook::paint() {
-    const QString text = label_->text();
-    if (text.isEmpty())
+    if (label_->text().isEmpty())
         return;
     QPainter painter(label_);
     painter.setFont(label_->font());
-    const QRectF area = textArea();
-    const int flags = textFlags();
     const QColor own = label_->palette().color(QPalette::WindowText);
     if (!progress_) {
-        drawShadowed(painter, area, flags, text, own);
+        drawShadowed(painter, own);
         return;
     }
     // Where the singing has reached, in pixels from the left of the label.
@@ -136,10 +161,10 @@ void LyricLineLook::paint() {
 
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));
-    drawShadowed(painter, area, flags, text, own);
+    drawShadowed(painter, own);
     painter.restore();
     painter.setClipRect(QRectF(QPointF(split, 0), QPointF(label_->width(), label_->height())));
-    drawShadowed(painter, area, flags, text, unsung_);
+    drawShadowed(painter, unsung_);
 }
 
 } // namespace lyrics

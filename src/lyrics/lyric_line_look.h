@@ -8,11 +8,16 @@
 #include "lyrics/timeline.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class QLabel;
+class QPainter;
 
 namespace lyrics {
 
@@ -42,8 +47,25 @@ class LyricLineLook : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Where the caption is drawn, measured once for each caption, font, area and alignment:
+    // laying the text out is the costly part of a karaoke line, whose fill moves every few
+    // milliseconds while the line stays the same.
+    struct Measures {
+        QString text;
+        QFont font;
+        QRectF area;
+        int flags = 0;
+        Text caption;        // the text as the program's bytes, which word times count in
+        QPointF topLeft;     // where the text is drawn in the label
+        QStaticText laidOut; // the text laid out once, drawn at every move of the fill
+        std::vector<std::pair<int, double>> advances; // byte count, pixels from topLeft
+    };
+
     explicit LyricLineLook(QLabel* label);
     void paint();
+    void drawShadowed(QPainter& painter, const QColor& colour) const;
+    // The measures of the caption as it stands now.
+    const Measures& measures() const;
     // Pixels from the left of the text to byte `byteCount` of the caption.
     double advanceTo(int byteCount) const;
     QRectF textArea() const;
@@ -55,6 +77,7 @@ class LyricLineLook : public QObject {
     QColor unsung_;
     std::optional<KaraokeProgress> progress_;
     QString progressText_; // the caption progress_ was given for
+    mutable Measures measures_;
 };
 
 } // namespace lyrics

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 
 namespace lyrics {
@@ -168,6 +169,49 @@ TEST_F(LyricLookTest, KaraokeLineIsUpdatedAsItsFillMoves) {
     EXPECT_EQ(inTheLastWord, fillStep(2000)) << "\"world\" for 2 s";
     EXPECT_EQ(updateLyricDisplayAndTimeNext(13000), 7000) << "all sung: the next line";
     EXPECT_EQ(updateLyricDisplayAndTimeNext(20000), -1) << "the last line, whole";
+}
+
+// The fill follows the line as it is drawn now: after the label's font or alignment changes,
+// the word sung is wholly in the highlight and the next one wholly not.
+TEST_F(LyricLookTest, TheFillFollowsTheLineAfterItsFontOrAlignmentChanges) {
+    publishLyricTimeline(
+        timelineOf({10000, 20000}, {"Hello world", "next"}, {{{0, 0}, {1000, 6}, {3000, 11}}, {}}));
+    QLabel& label = *lyricLabels().current;
+    const QFont font = label.font();
+    const Qt::Alignment alignment = label.alignment();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a larger font",
+         [&] {
+             QFont larger = font;
+             larger.setPixelSize(QFontInfo(font).pixelSize() * 8 / 5);
+             label.setFont(larger);
+         }},
+        {"centred", [&] { label.setAlignment(Qt::AlignCenter); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        label.setFont(font);
+        label.setAlignment(alignment);
+        ASSERT_TRUE(updateLyricDisplay(11000, true)); // "Hello " sung, "world" not yet
+        const std::pair<int, int> before = columnsOf(lineImage(6), greenish);
+        c.change();
+        ASSERT_TRUE(updateLyricDisplay(11000, true));
+        const QImage image = lineImage(6);
+        const std::pair<int, int> sung = columnsOf(image, greenish);
+        const std::pair<int, int> unsung = columnsOf(image, reddish);
+        ASSERT_GE(sung.first, 0);
+        ASSERT_GE(unsung.first, 0);
+        EXPECT_NE(sung, before) << "the line is drawn elsewhere now";
+        // "world" starts where "Hello " ends, counted from the "H"; the fill ends there.
+        const int world = sung.first + QFontMetrics(label.font()).horizontalAdvance("Hello ");
+        EXPECT_NEAR(unsung.first, world, 3) << "the unsung part starts at \"world\"";
+        EXPECT_LE(sung.second, world) << "no part of \"world\" sung";
+    }
+    label.setFont(font);
+    label.setAlignment(alignment);
 }
 
 // The rectangles a label is asked to repaint.
