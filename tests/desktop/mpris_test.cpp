@@ -154,6 +154,17 @@ class MprisTest : public testing::Test {
         return qdbus_cast<QVariantMap>(reply.arguments().first());
     }
 
+    // A seek by playerctl, Seek and SetPosition on the current track: none reaches the
+    // player.
+    void expectSeeksRefused() {
+        playerctl({QStringLiteral("position"), QStringLiteral("5+")}, 1);
+        call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seek"),
+             {qlonglong(5'000'000)});
+        call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("SetPosition"),
+             {QVariant::fromValue(QDBusObjectPath("/net/tovrik/track/3")), qlonglong(0)});
+        EXPECT_TRUE(player_.calls.empty());
+    }
+
     QVariantMap playerProperties() {
         return properties(QStringLiteral("org.mpris.MediaPlayer2.Player"));
     }
@@ -235,12 +246,7 @@ TEST_F(MprisTest, WithoutASongNothingCanBePlayedOrSought) {
 
     // A seek has no song to act on: refused by playerctl, and by the player when asked
     // directly.
-    playerctl({QStringLiteral("position"), QStringLiteral("5+")}, 1);
-    call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seek"),
-         {qlonglong(5'000'000)});
-    call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("SetPosition"),
-         {QVariant::fromValue(QDBusObjectPath("/net/tovrik/track/3")), qlonglong(0)});
-    EXPECT_TRUE(player_.calls.empty());
+    expectSeeksRefused();
 }
 
 TEST_F(MprisTest, TransportCommandsActOnThePlayer) {
@@ -312,12 +318,7 @@ TEST_F(MprisTest, PositionsAreSetAndSoughtWithinTheSong) {
     player_.calls.clear();
     ASSERT_EQ(player_.current, 3);
     EXPECT_EQ(playerProperties().value(QStringLiteral("CanSeek")), QVariant(false));
-    playerctl({QStringLiteral("position"), QStringLiteral("5+")}, 1);
-    call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seek"),
-         {qlonglong(5'000'000)});
-    call(QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("SetPosition"),
-         {QVariant::fromValue(QDBusObjectPath("/net/tovrik/track/3")), qlonglong(0)});
-    EXPECT_TRUE(player_.calls.empty());
+    expectSeeksRefused();
 }
 
 TEST_F(MprisTest, VolumeIsReadAndSetBetweenSilentAndFull) {
