@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+// Long enough for a start on a machine running four tests at once beside a busy core.
+constexpr int kWaitMs = 30000;
 // The player plays at its volume slider's start value: a real level, though below the
 // tone's own.
 constexpr double kRealLevel = 0.01;
@@ -35,6 +36,12 @@ class VoiceProgram : public testing::Test {
         // A killed program's nodes leave a PipeWire server a moment after it ended.
         ASSERT_TRUE(waitFor(routeGone)) << "an earlier run left its route on the server";
     }
+    // A failed test may have killed its program with the route up, and PulseAudio keeps
+    // the modules of a client that died: cleared, so that one failure stays one.
+    void TearDown() override {
+        if (HasFailure())
+            sound::unloadLeftRoute();
+    }
     static QString song() { return songs_->filePath(QStringLiteral("tone.mp3")); }
     static bool waitFor(const std::function<bool()>& condition) {
         return QTest::qWaitFor(condition, kWaitMs);
@@ -44,6 +51,11 @@ class VoiceProgram : public testing::Test {
     // The player's stream plays into the microphone's sink: the route is up and the
     // player switched to it.
     static bool playsIntoMicrophone() { return sound::streamsInto("tovrik_music") >= 1; }
+    // What the program said and what the server holds, for a failure's message.
+    static std::string stateOf(RunningProgram& program) {
+        return "the program's output:\n" + program.process().readAllStandardError().toStdString() +
+               sound::serverState();
+    }
 
     // 1.5 s of what reached `device`, in quarter seconds.
     std::vector<sound::Measure> hear(const std::string& device, sound::From from) {
@@ -63,7 +75,7 @@ QTemporaryDir* VoiceProgram::songs_ = nullptr;
 TEST_F(VoiceProgram, TheMusicReachesTheMicrophone) {
     RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
     ASSERT_TRUE(program.ready());
-    ASSERT_TRUE(waitFor(playsIntoMicrophone));
+    ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(program);
     const std::vector<sound::Measure> windows = hear("tovrik_mic", sound::From::FirstSound);
     ASSERT_EQ(windows.size(), 6u);
     EXPECT_TRUE(holdsTone(windows))
@@ -77,7 +89,7 @@ TEST_F(VoiceProgram, TheMicrophoneLeavesWithTheProgram) {
         SCOPED_TRACE(closed ? "window closed" : "SIGTERM");
         RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
         ASSERT_TRUE(program.ready());
-        ASSERT_TRUE(waitFor(playsIntoMicrophone));
+        ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(program);
         if (closed) {
             ASSERT_TRUE(program.close());
         } else {
@@ -101,7 +113,7 @@ TEST_F(VoiceProgram, TheSpeakersCarryTheMusicOnlyWhenChosen) {
                                    (speakers ? "true\n" : "false\n");
         RunningProgram program({song()}, {{QStringLiteral(u"Tovrik选项.ini"), options}});
         ASSERT_TRUE(program.ready());
-        ASSERT_TRUE(waitFor(playsIntoMicrophone));
+        ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(program);
         // The music plays into the microphone either way: silence on the speakers is
         // the user's choice, not music missing.
         const auto microphone = hear("tovrik_mic", sound::From::FirstSound);
@@ -123,7 +135,7 @@ TEST_F(VoiceProgram, AKilledRunLeavesNoSecondSinkForTheNext) {
     {
         RunningProgram first({QStringLiteral("--virtual-microphone"), song()});
         ASSERT_TRUE(first.ready());
-        ASSERT_TRUE(waitFor(playsIntoMicrophone));
+        ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(first);
         first.process().kill();
         ASSERT_TRUE(first.process().waitForFinished(kWaitMs));
     }
@@ -131,7 +143,7 @@ TEST_F(VoiceProgram, AKilledRunLeavesNoSecondSinkForTheNext) {
     // left behind is cleared by then.
     RunningProgram second({QStringLiteral("--virtual-microphone"), song()});
     ASSERT_TRUE(second.ready());
-    ASSERT_TRUE(waitFor(playsIntoMicrophone));
+    ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(second);
     EXPECT_EQ(sound::sinksNamed("tovrik_music"), 1);
     ASSERT_TRUE(second.close());
 }

@@ -66,6 +66,16 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
         return sound::windowsHolding(windows, 440, 0.03) >= 1;
     }
 
+    // Where the sound goes, for a failure's message: the streams and, on PipeWire, the links.
+    static std::string graph() {
+        std::string text =
+            "streams:\n" +
+            sound::runOutput({"pactl", "list", "short", "sink-inputs"}).value_or("?");
+        if (kPipeWire)
+            text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?");
+        return text;
+    }
+
     static QTemporaryDir* songs_;
     std::unique_ptr<audio::AudioRoute> route_;
 };
@@ -155,8 +165,8 @@ TEST_P(AudioRouteOnServer, SpeakersFollowTheDefaultOutput) {
         },
         5000))
         << sound::runOutput({"pactl", "get-default-sink"}).value_or("(no answer)");
-    EXPECT_TRUE(hearsTone(hear("headphones.monitor", sound::From::FirstSound)));
-    EXPECT_LT(sound::loudest(hear("speakers.monitor", sound::From::Settled)), 0.001);
+    EXPECT_TRUE(hearsTone(hear("headphones.monitor", sound::From::FirstSound))) << graph();
+    EXPECT_LT(sound::loudest(hear("speakers.monitor", sound::From::Settled)), 0.001) << graph();
 }
 
 TEST_P(AudioRouteOnServer, RemovedRouteLeavesNoDevice) {

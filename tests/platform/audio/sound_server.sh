@@ -71,8 +71,12 @@ start() {
       cat >"$dir/config/default.pa" <<'PA'
 load-module module-native-protocol-unix
 PA
+      # Without shared memory: PulseAudio 16 aborts now and then when a sink that clients'
+      # memfd blocks went through is unloaded (memblock.c:780, "Assertion
+      # 'pa_atomic_load(&b->pool->stat.n_imported) > 0' failed"), which takes every later
+      # test's server away. Samples then travel over the socket, as they do to remote clients.
       spawn "$dir" pulseaudio pulseaudio -n -F "$dir/config/default.pa" --daemonize=no \
-        --exit-idle-time=-1 --use-pid-file=no --log-target=stderr
+        --exit-idle-time=-1 --use-pid-file=no --log-target=stderr --disable-shm=yes
       ready='^Server Name: '
       ;;
     *)

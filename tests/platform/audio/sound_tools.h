@@ -159,6 +159,30 @@ inline int streamsInto(const std::string& name) {
     return count;
 }
 
+// The server's modules, sinks and streams, for a failure's message.
+inline std::string serverState() {
+    std::string text;
+    for (const char* kind : {"modules", "sinks", "sink-inputs"})
+        text += std::string(kind) + ":\n" +
+                runOutput({"pactl", "list", "short", kind}).value_or("(no answer)\n");
+    return text;
+}
+
+// Unloads what a run of the program left on a PulseAudio server, the modules that name
+// one of its devices, newest first; a PipeWire server drops a run's nodes by itself.
+inline void unloadLeftRoute() {
+    std::vector<std::string> indices;
+    std::istringstream lines(runOutput({"pactl", "list", "short", "modules"}).value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string index;
+        if (line.find("tovrik_") != std::string::npos && fields >> index)
+            indices.push_back(index);
+    }
+    for (auto index = indices.rbegin(); index != indices.rend(); ++index)
+        runOutput({"pactl", "unload-module", *index});
+}
+
 inline std::string defaultSource() {
     std::string name = runOutput({"pactl", "get-default-source"}).value_or("");
     while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
