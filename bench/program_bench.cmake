@@ -25,3 +25,7 @@ target_link_libraries(bare_controls PRIVATE Qt6::Widgets)
 # A title marquee alone: the floor under the program with a song stopped.
 add_executable(bare_marquee ${CMAKE_CURRENT_LIST_DIR}/bare_marquee.cpp)
 target_link_libraries(bare_marquee PRIVATE Qt6::Widgets)
+
+# A sung line's fill alone: the floor under a word-timed song.
+add_executable(bare_karaoke ${CMAKE_CURRENT_LIST_DIR}/bare_karaoke.cpp)
+target_link_libraries(bare_karaoke PRIVATE Qt6::Widgets)
