@@ -66,13 +66,15 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
         return sound::windowsHolding(windows, 440, 0.03) >= 1;
     }
 
-    // Where the sound goes, for a failure's message: the streams and, on PipeWire, the links.
+    // Where the sound goes, for a failure's message: the streams and, on PipeWire, the
+    // links and the default output as the session manager has set it.
     static std::string graph() {
         std::string text =
             "streams:\n" +
             sound::runOutput({"pactl", "list", "short", "sink-inputs"}).value_or("?");
         if (kPipeWire)
-            text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?");
+            text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") + "defaults:\n" +
+                    sound::runOutput({"pw-metadata", "-n", "default"}).value_or("?");
         return text;
     }
 
