@@ -66,12 +66,11 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
         return sound::windowsHolding(windows, 440, 0.03) >= 1;
     }
 
-    // Where the sound goes, for a failure's message: the streams and, on PipeWire, the
-    // links and the default output as the session manager has set it.
+    // Where the sound goes, for a failure's message: the server's modules, sinks and
+    // streams and, on PipeWire, the links and the default output as the session manager
+    // has set it.
     static std::string graph() {
-        std::string text =
-            "streams:\n" +
-            sound::runOutput({"pactl", "list", "short", "sink-inputs"}).value_or("?");
+        std::string text = sound::serverState();
         if (kPipeWire)
             text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") + "defaults:\n" +
                     sound::runOutput({"pw-metadata", "-n", "default"}).value_or("?");
