@@ -2,12 +2,19 @@
 
 #include "lyrics/lyric_line_look.h"
 #include "shell/controls.h"
+#include "shell/qt_text.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 
 namespace lyrics {
 
 namespace {
+
+// Every timed line as it is drawn, with its time and the position it was drawn at: off
+// unless asked for (QT_LOGGING_RULES="tovrik.lyrics.lines.info=true"), for a long run
+// to tell that no line was lost or late.
+Q_LOGGING_CATEGORY(shownLines, "tovrik.lyrics.lines", QtWarningMsg)
 
 // The caption of a label without a line: a blank, not an empty text.
 const Text kBlankLine = " ";
@@ -108,6 +115,9 @@ int drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
     const int k = entryAt(timeline, position);
     if (k != shownLine || force) {
         showLyricLines(timeline, k);
+        if (k != shownLine && k >= 1)
+            qCInfo(shownLines).noquote() << "line" << k << "due" << timeline.times[k] << "drawn at"
+                                         << position << toQt(timeline.lines[k]);
         shownLine = k;
     }
     LyricLineLook::of(labels.current).setProgress(progressAt(timeline, k, position));
