@@ -28,6 +28,9 @@ namespace {
 // The main window's created handler; `line` is the program's command line.
 void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RegisterDropTarget(mainForm());
+    // The stop key before any window shows, so that it works from the moment they do.
+    automation::bindScriptHotkey(stopKey,
+                                 settings::readOptions(settings::optionsFilePath()).stopKey);
     // Media keys and the desktop's media widgets, from the first song on; without a
     // session bus the program runs as before.
     if (QString whyNot; !desktop::startMediaKeys(whyNot))
@@ -46,8 +49,6 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     }
     appearance::attachBuiltInSkin();
     player::startVoiceRoute(line.virtualMicrophone);
-    automation::bindScriptHotkey(stopKey,
-                                 settings::readOptions(settings::optionsFilePath()).stopKey);
 }
 
 void cleanUp() {

@@ -100,8 +100,11 @@ void bindScriptHotkey(Hotkey& hotkey, std::string_view key) {
         break;
     }
     panel().启动->setToolTip(toQt(problem + "，脚本只能用此按钮开始。"));
-    ShowMessage(problem + "，脚本仍可用启动按钮开始。\r\n可在" + settings::kOptionsFileName +
-                "中换一个键。");
+    // Told once start-up has ended: the message waits for the player, start-up does not.
+    postToUi([problem] {
+        ShowMessage(problem + "，脚本仍可用启动按钮开始。\r\n可在" + settings::kOptionsFileName +
+                    "中换一个键。");
+    });
 }
 
 } // namespace automation

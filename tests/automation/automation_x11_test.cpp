@@ -121,8 +121,8 @@ TEST_F(AutomationX11Test, TheStartStopKeyStopsTheProgramsScriptAndStartsItAgain)
     constexpr int kF8 = 0x77;
     RunningProgram program;
     ASSERT_TRUE(program.ready()) << "the main window did not appear";
-    // Both windows are on screen once start-up has ended with the key's grab; then
-    // another client can no longer grab F8.
+    // The key is grabbed before any window shows: once both are on screen, another
+    // client can no longer grab F8.
     ASSERT_TRUE(waitFor([&] { return program.windowTitles().size() >= 2; }));
     X11Hotkey other;
     ASSERT_TRUE(waitFor([&] { return other.grab("F8", [] {}) == HotkeyResult::Taken; }))

@@ -7,6 +7,8 @@
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
 
+#include <QCoreApplication>
+
 namespace automation {
 namespace {
 
@@ -141,6 +143,7 @@ TEST_F(ScriptHotkeyTest, TheTooltipNamesTheKeyAndAKeyThatCannotBeUsedIsToldOnce)
         hotkey.answer = c.answer;
 
         bindScriptHotkey(hotkey, c.setting);
+        QCoreApplication::processEvents(); // the message comes once start-up has ended
 
         if (c.tooltipHas)
             EXPECT_NE(startToolTip().find(c.tooltipHas), Text::npos) << startToolTip();
