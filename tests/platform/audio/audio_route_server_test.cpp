@@ -67,12 +67,15 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
     }
 
     // Where the sound goes, for a failure's message: the server's modules, sinks and
-    // streams and, on PipeWire, the links and the default output as the session manager
-    // has set it.
+    // streams and, on PipeWire, the links, the clients that made them (this test's is
+    // the one with its process id) and the default output as the session manager has set it.
     static std::string graph() {
         std::string text = sound::serverState();
         if (kPipeWire)
-            text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") + "defaults:\n" +
+            text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") +
+                    sound::runOutput({"pw-cli", "ls", "Link"}).value_or("?") + "clients (test " +
+                    std::to_string(getpid()) + "):\n" +
+                    sound::runOutput({"pw-cli", "ls", "Client"}).value_or("?") + "defaults:\n" +
                     sound::runOutput({"pw-metadata", "-n", "default"}).value_or("?");
         return text;
     }
