@@ -93,19 +93,29 @@ bool StartThread(std::function<void()> routine) {
     }
 }
 
+namespace {
+
+// Qt's posted-event queue orders the posting thread's writes before the call, under a
+// lock that ThreadSanitizer cannot see inside Qt; this counter states the same hand-off
+// in atomics it does see, both where the call runs and where Qt drops it unrun (posted
+// events still queued when the application ends are destroyed with it).
+std::atomic<unsigned> handOffs = 0;
+
+struct PostedCall {
+    std::function<void()> fn;
+    ~PostedCall() { handOffs.load(std::memory_order_acquire); }
+    void operator()() const {
+        handOffs.load(std::memory_order_acquire);
+        fn();
+    }
+};
+
+} // namespace
+
 void postToUi(std::function<void()> fn) {
-    // Qt's posted-event queue orders the posting thread's writes before the call, under a
-    // lock that ThreadSanitizer cannot see inside Qt; this counter states the same
-    // hand-off in atomics it does see.
-    static std::atomic<unsigned> handOffs = 0;
     handOffs.fetch_add(1, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [fn = std::move(fn)] {
-            handOffs.load(std::memory_order_acquire);
-            fn();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), PostedCall{std::move(fn)},
+                              Qt::QueuedConnection);
 }
 
 void endProgram() {

@@ -89,7 +89,8 @@ bool writeAll(int fd, const Bytes& bytes) {
 // Creates a new, empty file with a unique name in `folder`, with the permissions a
 // newly created file gets; returns its descriptor and sets `tempPath`, or -1.
 int createTempFile(const std::string& folder, std::string& tempPath) {
-    static std::mt19937_64 names{std::random_device{}()};
+    // One generator per thread: the list's writer thread saves beside the interface thread.
+    thread_local std::mt19937_64 names{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "/" kTempPrefix "%d-%016llx",
