@@ -143,7 +143,7 @@ TEST_F(ScriptHotkeyTest, TheTooltipNamesTheKeyAndAKeyThatCannotBeUsedIsToldOnce)
         hotkey.answer = c.answer;
 
         bindScriptHotkey(hotkey, c.setting);
-        QCoreApplication::processEvents(); // the message comes once start-up has ended
+        QCoreApplication::processEvents(); // the message is posted to the event loop
 
         if (c.tooltipHas)
             EXPECT_NE(startToolTip().find(c.tooltipHas), Text::npos) << startToolTip();
