@@ -11,9 +11,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -39,14 +41,19 @@ class RunningProgram {
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         process_.setProcessEnvironment(environment);
         process_.setWorkingDirectory(folder_.path());
+        // A process group of its own: the clean-up ends everything the program left, also
+        // a sanitizer's helper task that outlives a program killed while it exits.
+        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
         process_.start(program, arguments);
         if (process_.waitForStarted(10000))
             mainWindow_ = findMainWindow();
     }
 
+    // Kills the program's whole group before the program is reaped, so that the group's
+    // number cannot have passed to another process yet.
     ~RunningProgram() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
+        if (const qint64 pid = process_.processId(); pid > 0) {
+            ::kill(static_cast<pid_t>(-pid), SIGKILL);
             process_.waitForFinished(5000);
         }
     }
