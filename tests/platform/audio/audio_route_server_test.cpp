@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace audio {
@@ -40,10 +41,21 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
     }
     static void TearDownTestSuite() { delete songs_; }
 
+    // On PipeWire the route's connections log the messages they exchange (PipeWire reads
+    // these variables once, when the route first loads it): a failure then tells whether
+    // a change of the default output reached the route, and what it did about it.
     void SetUp() override {
+        if (GetParam() == Server::PipeWire) {
+            setenv("PIPEWIRE_DEBUG", "conn.protocol-native:4", 1);
+            setenv("PIPEWIRE_LOG", protocolLog().c_str(), 1);
+        }
         route_ = audio::openAudioRoute(GetParam());
+        unsetenv("PIPEWIRE_DEBUG");
+        unsetenv("PIPEWIRE_LOG");
         ASSERT_EQ(route_->server(), GetParam());
     }
+
+    static std::string protocolLog() { return songs_->path().toStdString() + "/protocol.log"; }
 
     static std::string tone() { return songs_->path().toStdString() + "/tone.wav"; }
     std::string recording(const char* name) const {
@@ -68,15 +80,30 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
 
     // Where the sound goes, for a failure's message: the server's modules, sinks and
     // streams and, on PipeWire, the links, the clients that made them (this test's is
-    // the one with its process id) and the default output as the session manager has set it.
+    // the one with its process id), the default output as the session manager has set it,
+    // and from the route's message log, in order: the default output's values it received,
+    // the headphones' objects it was told of, and the links it asked for.
     static std::string graph() {
         std::string text = sound::serverState();
-        if (kPipeWire)
-            text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") +
-                    sound::runOutput({"pw-cli", "ls", "Link"}).value_or("?") + "clients (test " +
-                    std::to_string(getpid()) + "):\n" +
-                    sound::runOutput({"pw-cli", "ls", "Client"}).value_or("?") + "defaults:\n" +
-                    sound::runOutput({"pw-metadata", "-n", "default"}).value_or("?");
+        if (!kPipeWire)
+            return text;
+        text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") +
+                sound::runOutput({"pw-cli", "ls", "Link"}).value_or("?") + "clients (test " +
+                std::to_string(getpid()) + "):\n" +
+                sound::runOutput({"pw-cli", "ls", "Client"}).value_or("?") + "defaults:\n" +
+                sound::runOutput({"pw-metadata", "-n", "default"}).value_or("?") +
+                "the route's messages:\n";
+        std::ifstream log(protocolLog());
+        int valueLines = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("\"default.audio.sink\"") != std::string::npos)
+                valueLines = 3; // the key, its type and its value
+            if (valueLines > 0 || line.find("\"headphones\"") != std::string::npos ||
+                line.find("\"link-factory\"") != std::string::npos) {
+                text += line + "\n";
+                valueLines = std::max(valueLines - 1, 0);
+            }
+        }
         return text;
     }
 
