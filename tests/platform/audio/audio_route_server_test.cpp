@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <deque>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -82,7 +85,8 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
     // streams and, on PipeWire, the links, the clients that made them (this test's is
     // the one with its process id), the default output as the session manager has set it,
     // and from the route's message log, in order: the default output's values it received,
-    // the headphones' objects it was told of, and the links it asked for.
+    // the headphones' objects it was told of, the links it asked for, and the last messages
+    // it exchanged beside the time now (the log's clock is the monotonic one).
     static std::string graph() {
         std::string text = sound::serverState();
         if (!kPipeWire)
@@ -95,6 +99,7 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
                 "the route's messages:\n";
         std::ifstream log(protocolLog());
         int valueLines = 0;
+        std::deque<std::string> lastMessages;
         for (std::string line; std::getline(log, line);) {
             if (line.find("\"default.audio.sink\"") != std::string::npos)
                 valueLines = 3; // the key, its type and its value
@@ -103,8 +108,22 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
                 text += line + "\n";
                 valueLines = std::max(valueLines - 1, 0);
             }
+            if (line.find(" in: id:") != std::string::npos ||
+                line.find(" out: id:") != std::string::npos) {
+                lastMessages.push_back(line);
+                if (lastMessages.size() > 6)
+                    lastMessages.pop_front();
+            }
         }
-        return text;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        text += "last messages:\n";
+        for (const std::string& line : lastMessages)
+            text += line + "\n";
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "now: %ld.%06ld\n", static_cast<long>(now.tv_sec),
+                      now.tv_nsec / 1000);
+        return text + stamp;
     }
 
     static QTemporaryDir* songs_;
