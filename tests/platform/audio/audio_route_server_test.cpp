@@ -84,42 +84,46 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
     // Where the sound goes, for a failure's message: the server's modules, sinks and
     // streams and, on PipeWire, the links, the clients that made them (this test's is
     // the one with its process id), the default output as the session manager has set it,
-    // and from the route's message log, in order: the default output's values it received,
-    // the headphones' objects it was told of, the links it asked for, and the last messages
-    // it exchanged beside the time now (the log's clock is the monotonic one).
+    // and what the route's own message log shows.
     static std::string graph() {
         std::string text = sound::serverState();
         if (!kPipeWire)
             return text;
-        text += "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") +
-                sound::runOutput({"pw-cli", "ls", "Link"}).value_or("?") + "clients (test " +
-                std::to_string(getpid()) + "):\n" +
-                sound::runOutput({"pw-cli", "ls", "Client"}).value_or("?") + "defaults:\n" +
-                sound::runOutput({"pw-metadata", "-n", "default"}).value_or("?") +
-                "the route's messages:\n";
-        std::ifstream log(protocolLog());
-        int valueLines = 0;
+        return text + "links:\n" + sound::runOutput({"pw-link", "-l"}).value_or("?") +
+               sound::runOutput({"pw-cli", "ls", "Link"}).value_or("?") + "clients (test " +
+               std::to_string(getpid()) + "):\n" +
+               sound::runOutput({"pw-cli", "ls", "Client"}).value_or("?") + "defaults:\n" +
+               sound::runOutput({"pw-metadata", "-n", "default"}).value_or("?") +
+               "the route's messages:\n" + routeMessages();
+    }
+
+    // From the route's message log, in order: the default output's values it received, the
+    // headphones' objects it was told of and the links it asked for; then its last messages
+    // beside the time now (the log's clock is the monotonic one).
+    static std::string routeMessages() {
+        std::string text;
         std::deque<std::string> lastMessages;
+        int valueLines = 0; // still to show of a default output's value
+        std::ifstream log(protocolLog());
         for (std::string line; std::getline(log, line);) {
-            if (line.find("\"default.audio.sink\"") != std::string::npos)
+            const auto has = [&](const char* part) { return line.find(part) != std::string::npos; };
+            if (has("\"default.audio.sink\""))
                 valueLines = 3; // the key, its type and its value
-            if (valueLines > 0 || line.find("\"headphones\"") != std::string::npos ||
-                line.find("\"link-factory\"") != std::string::npos) {
+            if (valueLines > 0 || has("\"headphones\"") || has("\"link-factory\"")) {
                 text += line + "\n";
                 valueLines = std::max(valueLines - 1, 0);
             }
-            if (line.find(" in: id:") != std::string::npos ||
-                line.find(" out: id:") != std::string::npos) {
+            if (has(" in: id:") || has(" out: id:")) {
                 lastMessages.push_back(line);
                 if (lastMessages.size() > 6)
                     lastMessages.pop_front();
             }
         }
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
         text += "last messages:\n";
         for (const std::string& line : lastMessages)
             text += line + "\n";
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "now: %ld.%06ld\n", static_cast<long>(now.tv_sec),
                       now.tv_nsec / 1000);
