@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <pipewire/core.h>
 #include <pipewire/extensions/metadata.h>
@@ -162,6 +163,12 @@ std::string nameInJson(const char* value) {
 // differ. Channels pair by name (FL to FL, FR to FR); a mono output takes every channel.
 // The links are made without lingering, so they belong to our connection and go with it.
 // Every call comes with the loop locked (the events arrive on the loop's own thread).
+//
+// The server does not pass every change of the metadata on: while another client is
+// binding it, the server sends the changes only to that newcomer until the newcomer has
+// been answered, and the clients bound before miss them. So while the links are wanted,
+// the default is read afresh every few seconds: a binding of our own gets every value
+// again, and a lost change of the default output moves the links that much later.
 class SpeakerLinks {
   public:
     explicit SpeakerLinks(const PipeWireLibrary& pw) : pw_(pw) {}
@@ -169,8 +176,8 @@ class SpeakerLinks {
     SpeakerLinks(const SpeakerLinks&) = delete;
     SpeakerLinks& operator=(const SpeakerLinks&) = delete;
 
-    // Starts following the graph of `core`'s server.
-    void attach(pw_core* core) {
+    // Starts following the graph of `core`'s server; `loop` is the one its events come on.
+    void attach(pw_core* core, pw_loop* loop) {
         static const pw_registry_events events = [] {
             pw_registry_events e{};
             e.version = PW_VERSION_REGISTRY_EVENTS;
@@ -179,6 +186,8 @@ class SpeakerLinks {
             return e;
         }();
         core_ = core;
+        loop_ = loop;
+        refresh_ = pw_loop_add_timer(loop, &SpeakerLinks::refreshDefaults, this);
         registry_.reset(
             reinterpret_cast<pw_proxy*>(pw_core_get_registry(core, PW_VERSION_REGISTRY, 0)));
         if (registry_ != nullptr)
@@ -188,6 +197,9 @@ class SpeakerLinks {
     // Removes the links and forgets the graph; before the core goes.
     void detach() {
         wanted_ = false;
+        if (refresh_ != nullptr)
+            pw_loop_destroy_source(loop_, refresh_);
+        refresh_ = nullptr;
         links_.clear();
         forgetDefaults();
         if (registry_ != nullptr) {
@@ -197,10 +209,17 @@ class SpeakerLinks {
         nodes_.clear();
         ports_.clear();
         core_ = nullptr;
+        loop_ = nullptr;
     }
 
     void setWanted(bool on) {
         wanted_ = on;
+        if (refresh_ != nullptr) {
+            // Both null: the timer stops.
+            timespec every{kRefreshSeconds, 0};
+            pw_loop_update_timer(loop_, refresh_, on ? &every : nullptr, on ? &every : nullptr,
+                                 false);
+        }
         update();
     }
 
@@ -229,7 +248,7 @@ class SpeakerLinks {
                      valueOf(props, PW_KEY_AUDIO_CHANNEL)};
         } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 &&
                    valueOf(props, PW_KEY_METADATA_NAME) == "default" &&
-                   self->defaults_ == nullptr) {
+                   self->defaultsId_ == SPA_ID_INVALID) {
             self->followDefaults(id);
             return;
         } else {
@@ -247,7 +266,10 @@ class SpeakerLinks {
         self->update();
     }
 
+    // Binds the metadata `id`, again if bound already; on binding, the server sends every
+    // value it holds.
     void followDefaults(uint32_t id) {
+        unbindDefaults();
         static const pw_metadata_events events = [] {
             pw_metadata_events e{};
             e.version = PW_VERSION_METADATA_EVENTS;
@@ -263,13 +285,25 @@ class SpeakerLinks {
                                  &defaultsListener_, &events, this);
     }
 
-    void forgetDefaults() {
+    void unbindDefaults() {
         if (defaults_ != nullptr) {
             spa_hook_remove(&defaultsListener_);
             defaults_.reset();
         }
+    }
+
+    void forgetDefaults() {
+        unbindDefaults();
         defaultsId_ = SPA_ID_INVALID;
         defaultSink_.clear();
+    }
+
+    // The known default output stays until the new binding's values arrive, so links
+    // that are right stay as they are.
+    static void refreshDefaults(void* data, uint64_t) {
+        auto* self = static_cast<SpeakerLinks*>(data);
+        if (self->defaultsId_ != SPA_ID_INVALID)
+            self->followDefaults(self->defaultsId_);
     }
 
     // A key of the "default" metadata changed; no key means all were cleared.
@@ -339,8 +373,13 @@ class SpeakerLinks {
             core_, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props, 0)));
     }
 
+    // How often the default output is read afresh while the links are wanted.
+    static constexpr time_t kRefreshSeconds = 2;
+
     const PipeWireLibrary& pw_;
     pw_core* core_ = nullptr;
+    pw_loop* loop_ = nullptr;
+    spa_source* refresh_ = nullptr;
     Proxy registry_;
     spa_hook registryListener_{};
     Proxy defaults_;
@@ -387,7 +426,7 @@ class PipeWireBackend final : public RouteBackend {
                 }();
                 pw_core_add_listener(core_.get(), &coreListener_, &events, this);
                 listening_ = true;
-                speakers_.attach(core_.get());
+                speakers_.attach(core_.get(), pw_.pw_thread_loop_get_loop(loop_.get()));
                 ready = roundTrip();
                 established_ = ready;
             }

@@ -104,6 +104,8 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
         std::string text;
         std::deque<std::string> lastMessages;
         int valueLines = 0; // still to show of a default output's value
+        // The library writes its log through a buffered stream of this process.
+        std::fflush(nullptr);
         std::ifstream log(protocolLog());
         for (std::string line; std::getline(log, line);) {
             const auto has = [&](const char* part) { return line.find(part) != std::string::npos; };
