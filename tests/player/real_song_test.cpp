@@ -107,10 +107,12 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     form().暂停->click();
     const auto played = std::chrono::steady_clock::now();
     form().播放->click();
-    // No further on than the time since 播放: however slowly the machine runs.
-    EXPECT_LE(mediaPlayer().position(), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::steady_clock::now() - played)
-                                            .count());
+    // No further on than the time since 播放: however slowly the machine runs. The
+    // position is read before the clock, which the arguments of one call do not ensure.
+    const int position = mediaPlayer().position();
+    EXPECT_LE(position, std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - played)
+                            .count());
     EXPECT_TRUE(runUntil([&] { return mediaPlayer().position() >= end; }))
         << "after stop the song plays again from its beginning";
     EXPECT_EQ(form().playerTimer->interval(), 0) << "play does not start the timer";
