@@ -95,7 +95,7 @@ TEST_F(AutomationX11Test, TheScriptsClickReachesTheWindowOfAnotherProcessThere) 
 
 TEST_F(AutomationX11Test, EscapeToTheActiveMainWindowEndsTheProgram) {
     RunningProgram program;
-    ASSERT_TRUE(program.ready()) << "the main window did not appear";
+    ASSERT_TRUE(program.ready()) << program.startFailure();
     // No window manager here: making the window active is giving it the input focus.
     XSetInputFocus(program.display(), program.mainWindow(), RevertToPointerRoot, CurrentTime);
     XSync(program.display(), False);
@@ -120,7 +120,7 @@ bool waitFor(const std::function<bool()>& done) {
 TEST_F(AutomationX11Test, TheStartStopKeyStopsTheProgramsScriptAndStartsItAgain) {
     constexpr int kF8 = 0x77;
     RunningProgram program;
-    ASSERT_TRUE(program.ready()) << "the main window did not appear";
+    ASSERT_TRUE(program.ready()) << program.startFailure();
     // The key is grabbed before any window shows: once both are on screen, another
     // client can no longer grab F8.
     ASSERT_TRUE(waitFor([&] { return program.windowTitles().size() >= 2; }));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -47,6 +48,7 @@ class RunningProgram {
         process_.start(program, arguments);
         if (process_.waitForStarted(10000))
             mainWindow_ = findMainWindow();
+        startFailure_ = ready() ? std::string() : describeFailedStart();
     }
 
     // Kills the program's whole group before the program is reaped, so that the group's
@@ -60,6 +62,8 @@ class RunningProgram {
 
     // True once the program runs and its main window is on screen.
     bool ready() const { return mainWindow_ != 0 && process_.state() == QProcess::Running; }
+    // Why the program is not ready, for a failure's message; empty when it is.
+    const std::string& startFailure() const { return startFailure_; }
     QProcess& process() { return process_; }
     Display* display() const { return display_.get(); }
     Window mainWindow() const { return mainWindow_; }
@@ -145,18 +149,53 @@ class RunningProgram {
     }
 
   private:
+    static constexpr int kWindowWaitMs = 30000;
+
     // The program's window titled as the main window, once it is viewable; 0 when none
-    // appeared within 30 seconds.
+    // appeared within kWindowWaitMs.
     Window findMainWindow() const {
         const QString title = QStringLiteral(u"Tovrik自动喊话助手");
-        for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QThread::msleep(50))
+        for (QDeadlineTimer deadline(kWindowWaitMs); !deadline.hasExpired(); QThread::msleep(50))
             if (Window found = findWindow([&](const QString& t) { return t.startsWith(title); }))
                 return found;
         return 0;
+    }
+
+    // What became of the program, and what it wrote to standard error meanwhile. One that
+    // still runs is caught as it stands: where each of its threads is when it should
+    // long have shown its window (by gdb, when installed).
+    std::string describeFailedStart() {
+        std::string what;
+        if (process_.state() == QProcess::Running) {
+            what = "the program runs, but its main window did not appear within " +
+                   std::to_string(kWindowWaitMs / 1000) + " s; its threads:\n" + threadStacks();
+            // Takes in what the program has written so far.
+            process_.waitForReadyRead(200);
+        } else if (process_.state() == QProcess::Starting ||
+                   process_.error() == QProcess::FailedToStart) {
+            return "the program did not start: " + process_.errorString().toStdString();
+        } else if (process_.exitStatus() == QProcess::CrashExit) {
+            what = "the program crashed";
+        } else {
+            what = "the program ended with exit code " + std::to_string(process_.exitCode());
+        }
+        return what + "\nits standard error:\n" + process_.readAllStandardError().toStdString();
+    }
+
+    std::string threadStacks() const {
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"),
+                  {QStringLiteral("-p"), QString::number(process_.processId()),
+                   QStringLiteral("-batch"), QStringLiteral("-ex"),
+                   QStringLiteral("thread apply all bt")});
+        if (!gdb.waitForFinished(120000))
+            return "(gdb did not tell them: " + gdb.errorString().toStdString() + ")";
+        return gdb.readAllStandardOutput().toStdString();
     }
 
     std::unique_ptr<Display, int (*)(Display*)> display_;
     QTemporaryDir folder_;
     QProcess process_;
     Window mainWindow_ = 0;
+    std::string startFailure_ = "the program was not started: no X display, or no copy of it";
 };

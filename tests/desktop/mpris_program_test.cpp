@@ -47,7 +47,7 @@ class MprisProgramTest : public testing::Test {
         program_ = std::make_unique<RunningProgram>(
             QStringList{songs_.filePath(first_), songs_.filePath(second_)});
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_TRUE(program_->ready()) << "the program's window did not appear";
+        ASSERT_TRUE(program_->ready()) << program_->startFailure();
     }
 
     QString playerctl(const QStringList& arguments) {

@@ -25,7 +25,7 @@ TEST(VoiceWithoutServer, TheProgramPlaysToTheNullOutputAndSaysWhyThereIsNoMicrop
     // --verbose: the media library names the output it opened on stderr.
     RunningProgram program(
         {QStringLiteral("--verbose"), QStringLiteral("--virtual-microphone"), song});
-    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(program.ready()) << program.startFailure();
     QByteArray errors;
     const auto said = [&](const QByteArray& text) {
         return QTest::qWaitFor(

@@ -74,7 +74,7 @@ QTemporaryDir* VoiceProgram::songs_ = nullptr;
 
 TEST_F(VoiceProgram, TheMusicReachesTheMicrophone) {
     RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
-    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(program.ready()) << program.startFailure();
     ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(program);
     const std::vector<sound::Measure> windows = hear("tovrik_mic", sound::From::FirstSound);
     ASSERT_EQ(windows.size(), 6u);
@@ -88,7 +88,7 @@ TEST_F(VoiceProgram, TheMicrophoneLeavesWithTheProgram) {
     for (const bool closed : {true, false}) {
         SCOPED_TRACE(closed ? "window closed" : "SIGTERM");
         RunningProgram program({QStringLiteral("--virtual-microphone"), song()});
-        ASSERT_TRUE(program.ready());
+        ASSERT_TRUE(program.ready()) << program.startFailure();
         ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(program);
         if (closed) {
             ASSERT_TRUE(program.close());
@@ -112,7 +112,7 @@ TEST_F(VoiceProgram, TheSpeakersCarryTheMusicOnlyWhenChosen) {
                                                      "AlsoToSpeakers=") +
                                    (speakers ? "true\n" : "false\n");
         RunningProgram program({song()}, {{QStringLiteral(u"Tovrik选项.ini"), options}});
-        ASSERT_TRUE(program.ready());
+        ASSERT_TRUE(program.ready()) << program.startFailure();
         ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(program);
         // The music plays into the microphone either way: silence on the speakers is
         // the user's choice, not music missing.
@@ -134,7 +134,7 @@ TEST_F(VoiceProgram, TheSpeakersCarryTheMusicOnlyWhenChosen) {
 TEST_F(VoiceProgram, AKilledRunLeavesNoSecondSinkForTheNext) {
     {
         RunningProgram first({QStringLiteral("--virtual-microphone"), song()});
-        ASSERT_TRUE(first.ready());
+        ASSERT_TRUE(first.ready()) << first.startFailure();
         ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(first);
         first.process().kill();
         ASSERT_TRUE(first.process().waitForFinished(kWaitMs));
@@ -142,7 +142,7 @@ TEST_F(VoiceProgram, AKilledRunLeavesNoSecondSinkForTheNext) {
     // The new run plays into a sink only once it has built its own: what the killed run
     // left behind is cleared by then.
     RunningProgram second({QStringLiteral("--virtual-microphone"), song()});
-    ASSERT_TRUE(second.ready());
+    ASSERT_TRUE(second.ready()) << second.startFailure();
     ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(second);
     EXPECT_EQ(sound::sinksNamed("tovrik_music"), 1);
     ASSERT_TRUE(second.close());
@@ -150,7 +150,7 @@ TEST_F(VoiceProgram, AKilledRunLeavesNoSecondSinkForTheNext) {
 
 TEST_F(VoiceProgram, WithTheOptionOffThereIsNoMicrophone) {
     RunningProgram program({song()});
-    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(program.ready()) << program.startFailure();
     // Once its music plays, the program has done all it does at start.
     ASSERT_TRUE(waitFor([] { return sound::streamsInto("speakers") >= 1; }));
     EXPECT_FALSE(microphoneThere());

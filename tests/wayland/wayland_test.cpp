@@ -21,7 +21,7 @@ TEST(WaylandTest, TheProgramShowsBothItsWindowsThroughXWayland) {
     // A Wayland session announces itself; the program still chooses X11.
     ASSERT_NE(qgetenv("WAYLAND_DISPLAY"), QByteArray());
     RunningProgram program;
-    ASSERT_TRUE(program.ready()) << "the main window did not appear";
+    ASSERT_TRUE(program.ready()) << program.startFailure();
     // The main window, and the lyrics window beside it, which has no title of its own.
     const QString main = QStringLiteral(u"Tovrik自动喊话助手");
     QStringList titles;
