@@ -43,10 +43,11 @@ class MprisProgramTest : public testing::Test {
     void start(const QString& busAddress) {
         // The program takes the environment of the test, as a desktop's programs take the
         // session's.
+        const QByteArray ours = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
         program_ = std::make_unique<RunningProgram>(
             QStringList{songs_.filePath(first_), songs_.filePath(second_)});
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", ours);
         ASSERT_TRUE(program_->ready()) << program_->startFailure();
     }
 

@@ -24,6 +24,14 @@ int main(int argc, char** argv) {
     QFile::setPermissions(runtimeDir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8());
+    // A session bus that is not there, unless the environment names one: without an
+    // address, libdbus runs dbus-launch from the process that asks for the bus (Qt's
+    // accessibility asks at the first label on X). That fork of a process with threads
+    // can leave the child hanging before its exec under a sanitizer's runtime, and the
+    // asking process waits for it for ever. The programs the tests start inherit it.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                "unix:path=" + QDir(runtimeDir.path()).filePath("no-session-bus").toUtf8());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     testing::InitGoogleTest(&argc, argv);
