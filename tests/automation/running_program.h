@@ -165,12 +165,13 @@ class RunningProgram {
     // still runs is caught as it stands: where each of its threads is when it should
     // long have shown its window (by gdb, when installed).
     std::string describeFailedStart() {
+        // Notices an end that no event loop has seen yet, and takes in what the program
+        // has written so far.
+        process_.waitForFinished(200);
         std::string what;
         if (process_.state() == QProcess::Running) {
             what = "the program runs, but its main window did not appear within " +
                    std::to_string(kWindowWaitMs / 1000) + " s; its threads:\n" + threadStacks();
-            // Takes in what the program has written so far.
-            process_.waitForReadyRead(200);
         } else if (process_.state() == QProcess::Starting ||
                    process_.error() == QProcess::FailedToStart) {
             return "the program did not start: " + process_.errorString().toStdString();
@@ -184,6 +185,7 @@ class RunningProgram {
 
     std::string threadStacks() const {
         QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
         gdb.start(QStringLiteral("gdb"),
                   {QStringLiteral("-p"), QString::number(process_.processId()),
                    QStringLiteral("-batch"), QStringLiteral("-ex"),
