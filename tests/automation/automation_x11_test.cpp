@@ -86,7 +86,7 @@ TEST_F(AutomationX11Test, TheScriptsClickReachesTheWindowOfAnotherProcessThere) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         ProbeWindow probe(c.target.x - 20, c.target.y - 15, 40, 30);
-        ASSERT_TRUE(probe.ready());
+        ASSERT_TRUE(probe.ready()) << probe.startAnswer();
         moveWithButton(c.row, c.target);
         clickAtPointer();
         EXPECT_EQ(probe.report(), c.expected);
@@ -133,7 +133,7 @@ TEST_F(AutomationX11Test, TheStartStopKeyStopsTheProgramsScriptAndStartsItAgain)
     {
         // The probe has the focus; the script would click it 3 s after reaching it.
         ProbeWindow probe(start.x - 20, start.y - 15, 40, 30, 8000);
-        ASSERT_TRUE(probe.ready());
+        ASSERT_TRUE(probe.ready()) << probe.startAnswer();
         PressKey(kF8);
         ASSERT_TRUE(waitFor([&] { return desktop.pointer() == start; }))
             << "the script did not start";
@@ -141,7 +141,7 @@ TEST_F(AutomationX11Test, TheStartStopKeyStopsTheProgramsScriptAndStartsItAgain)
         EXPECT_EQ(probe.report(), "timeout") << "a click came after the stop";
     }
     ProbeWindow probe(start.x - 20, start.y - 15, 40, 30);
-    ASSERT_TRUE(probe.ready());
+    ASSERT_TRUE(probe.ready()) << probe.startAnswer();
     PressKey(kF8);
     EXPECT_EQ(probe.report(), "button 1 at 80,700") << "a new run clicks again";
     EXPECT_EQ(program.process().state(), QProcess::Running);

@@ -49,7 +49,7 @@ TEST(WaylandTest, AClickReachesAnXWaylandWindowOfAnotherProcess) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         ProbeWindow probe(c.target.x - 20, c.target.y - 15, 40, 30);
-        ASSERT_TRUE(probe.ready());
+        ASSERT_TRUE(probe.ready()) << probe.startAnswer();
         script.placePointer(c.target.x, c.target.y);
         script.button(c.button, true);
         script.button(c.button, false);

@@ -52,11 +52,13 @@ int main(int argc, char** argv) {
             if (event.type == ButtonPress) {
                 std::printf("button %u at %d,%d\n", event.xbutton.button, event.xbutton.x_root,
                             event.xbutton.y_root);
+                std::fflush(stdout);
                 return 0;
             }
             if (event.type == KeyPress) {
                 const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
                 std::printf("key %s\n", name ? name : "?");
+                std::fflush(stdout);
                 return 0;
             }
         }

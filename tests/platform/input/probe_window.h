@@ -8,12 +8,12 @@
 
 class ProbeWindow {
   public:
-    // `limitMs`: how long the window waits for a button or key before it reports "".
+    // `limitMs`: how long the window waits for a button or key before it reports "timeout".
     ProbeWindow(int left, int top, int width, int height, int limitMs = 30000) {
         process_.start(QStringLiteral(TOVRIK_INPUT_PROBE),
                        {QString::number(left), QString::number(top), QString::number(width),
                         QString::number(height), QString::number(limitMs)});
-        ready_ = nextLine() == "ready";
+        start_ = nextLine();
     }
     ~ProbeWindow() {
         if (process_.state() != QProcess::NotRunning) {
@@ -22,19 +22,33 @@ class ProbeWindow {
         }
     }
     // True once the window is on screen and has the input focus.
-    bool ready() const { return ready_; }
+    bool ready() const { return start_ == "ready"; }
+    // The probe's first answer: "ready", or why it is not.
+    const std::string& startAnswer() const { return start_; }
     // What reached the window: "button 1 at 220,165", "key Escape", or "timeout" when
-    // nothing did within its time limit ("" when the probe gave no answer at all).
+    // nothing did within its time limit. When the probe gave no answer at all, why: "no
+    // answer: ..." with how it ended and what it wrote to standard error.
     std::string report() { return nextLine(); }
 
   private:
     std::string nextLine() {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(40000))
-                return {};
-        return process_.readLine().trimmed().toStdString();
+        // The probe's last line may be read in together with its end.
+        while (!process_.canReadLine() && process_.waitForReadyRead(40000)) {
+        }
+        if (process_.canReadLine())
+            return process_.readLine().trimmed().toStdString();
+        QString why;
+        if (process_.state() != QProcess::NotRunning)
+            why = QStringLiteral("still running after 40 s");
+        else if (process_.exitStatus() == QProcess::CrashExit)
+            why = QStringLiteral("crashed: ") + process_.errorString();
+        else
+            why = QStringLiteral("ended with exit code %1").arg(process_.exitCode());
+        return QStringLiteral("no answer: the probe %1; its standard error: \"%2\"")
+            .arg(why, QString::fromLocal8Bit(process_.readAllStandardError()).trimmed())
+            .toStdString();
     }
 
     QProcess process_;
-    bool ready_ = false;
+    std::string start_;
 };

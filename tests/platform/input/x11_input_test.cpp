@@ -49,7 +49,7 @@ TEST_F(X11InputTest, ButtonsReachTheWindowUnderThePointer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         ProbeWindow probe(200, 150, 40, 30);
-        ASSERT_TRUE(probe.ready());
+        ASSERT_TRUE(probe.ready()) << probe.startAnswer();
         layer.placePointer(220, 165);
         layer.button(c.button, true);
         layer.button(c.button, false);
@@ -70,7 +70,7 @@ TEST_F(X11InputTest, KeysReachTheFocusedWindowByVirtualKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         ProbeWindow probe(300, 200, 30, 30);
-        ASSERT_TRUE(probe.ready());
+        ASSERT_TRUE(probe.ready()) << probe.startAnswer();
         layer.key(c.virtualKey, true);
         layer.key(c.virtualKey, false);
         EXPECT_EQ(probe.report(), c.expected);
