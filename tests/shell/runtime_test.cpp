@@ -18,9 +18,12 @@ TEST(Delay, KeepsATimerTickingWhileItWaits) {
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(10);
     const auto start = tickClock().nowMs();
-    Delay(200);
-    EXPECT_GT(tickClock().nowMs() - start, 200);
-    // Ten-millisecond ticks over 200 ms: most of them must have run inside the wait.
+    Delay(500);
+    EXPECT_GT(tickClock().nowMs() - start, 500);
+    // Ten-millisecond ticks over 500 ms: a wait that ran events once, or between long
+    // sleeps, lets one or a few through. How many of the fifty run depends on how busy
+    // the machine is (eight of twenty over 200 ms were seen under load), so the bar is
+    // low.
     EXPECT_GE(ticks, 10);
 }
 
