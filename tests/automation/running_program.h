@@ -18,6 +18,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/process_state.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -168,18 +170,11 @@ class RunningProgram {
         // Notices an end that no event loop has seen yet, and takes in what the program
         // has written so far.
         process_.waitForFinished(200);
-        std::string what;
-        if (process_.state() == QProcess::Running) {
-            what = "the program runs, but its main window did not appear within " +
-                   std::to_string(kWindowWaitMs / 1000) + " s; its threads:\n" + threadStacks();
-        } else if (process_.state() == QProcess::Starting ||
-                   process_.error() == QProcess::FailedToStart) {
-            return "the program did not start: " + process_.errorString().toStdString();
-        } else if (process_.exitStatus() == QProcess::CrashExit) {
-            what = "the program crashed";
-        } else {
-            what = "the program ended with exit code " + std::to_string(process_.exitCode());
-        }
+        const std::string what =
+            process_.state() == QProcess::Running
+                ? "the program runs, but its main window did not appear within " +
+                      std::to_string(kWindowWaitMs / 1000) + " s; its threads:\n" + threadStacks()
+                : "the program " + describeProcessState(process_);
         return what + "\nits standard error:\n" + process_.readAllStandardError().toStdString();
     }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <string>
 
+#include "support/process_state.h"
+
 class ProbeWindow {
   public:
     // `limitMs`: how long the window waits for a button or key before it reports "timeout".
@@ -27,7 +29,7 @@ class ProbeWindow {
     const std::string& startAnswer() const { return start_; }
     // What reached the window: "button 1 at 220,165", "key Escape", or "timeout" when
     // nothing did within its time limit. When the probe gave no answer at all, why: "no
-    // answer: ..." with how it ended and what it wrote to standard error.
+    // answer within 40 s: ..." with how it stands and what it wrote to standard error.
     std::string report() { return nextLine(); }
 
   private:
@@ -37,16 +39,10 @@ class ProbeWindow {
         }
         if (process_.canReadLine())
             return process_.readLine().trimmed().toStdString();
-        QString why;
-        if (process_.state() != QProcess::NotRunning)
-            why = QStringLiteral("still running after 40 s");
-        else if (process_.exitStatus() == QProcess::CrashExit)
-            why = QStringLiteral("crashed: ") + process_.errorString();
-        else
-            why = QStringLiteral("ended with exit code %1").arg(process_.exitCode());
-        return QStringLiteral("no answer: the probe %1; its standard error: \"%2\"")
-            .arg(why, QString::fromLocal8Bit(process_.readAllStandardError()).trimmed())
-            .toStdString();
+        return "no answer within 40 s: the probe " + describeProcessState(process_) +
+               "; its standard error: \"" +
+               QString::fromLocal8Bit(process_.readAllStandardError()).trimmed().toStdString() +
+               "\"";
     }
 
     QProcess process_;
