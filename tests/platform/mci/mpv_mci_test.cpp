@@ -49,6 +49,9 @@ class MpvMciTest : public testing::Test {
         ASSERT_TRUE(
             makeTone(file("tone.wav"), 3, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
         ASSERT_TRUE(makeTone(file("short.mp3"), 1));
+        // Long enough that a slow machine does not reach its end between the steps of a test.
+        ASSERT_TRUE(
+            makeTone(file("long.wav"), 10, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
         hasWma_ = makeTone(file("tone.wma"), 1, {QStringLiteral("-c:a"), QStringLiteral("wmav2")});
         QFile text(file("notes.txt"));
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -206,18 +209,20 @@ TEST_F(MpvMciTest, CloseEndsTheAliasAndAnOpenAliasIsNotOpenedTwice) {
 }
 
 TEST_F(MpvMciTest, SwitchingTheOutputDuringASongKeepsThePositionGoing) {
-    ASSERT_EQ(mci_.open("waveaudio", element("tone.wav"), "s"), mci::kOk);
+    ASSERT_EQ(mci_.open("waveaudio", element("long.wav"), "s"), mci::kOk);
     ASSERT_EQ(send("play s"), mci::kOk);
     ASSERT_TRUE(waitFor([&] { return position() >= 300; }));
     // The null output lists no named outputs: the default one is reopened live.
     ASSERT_EQ(mci_.setAudioDevice(""), mci::kOk);
     const long long switched = position();
     EXPECT_GE(switched, 300) << "the song did not start over";
-    EXPECT_TRUE(waitFor([&] { return position() >= switched + 500; }));
+    EXPECT_TRUE(waitFor([&] { return position() >= switched + 500; }))
+        << "stood at " << position() << " of " << length() << " ms";
     // An output libmpv does not list is refused, and the song plays on.
     EXPECT_EQ(mci_.setAudioDevice("pipewire/no_such_output"), mci::kInvalidDeviceName);
     const long long refused = position();
-    EXPECT_TRUE(waitFor([&] { return position() >= refused + 300; }));
+    EXPECT_TRUE(waitFor([&] { return position() >= refused + 300; }))
+        << "stood at " << position() << " of " << length() << " ms";
 }
 
 TEST_F(MpvMciTest, AnOutputChosenBeforeTheFirstSongIsTriedWhenItOpens) {
