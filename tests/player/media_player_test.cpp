@@ -3,6 +3,7 @@
 // libmpv layer.
 
 #include "platform/mci/mpv_mci.h"
+#include "platform/mci/mpv_test_options.h"
 #include "platform/mci/recording_mci.h"
 #include "player/media_player.h"
 
@@ -176,7 +177,7 @@ TEST(MediaPlayerDestruction, ClosesItsAlias) {
 
 // On the real layer: an engine that never opened a song, or failed to open one.
 TEST(MediaPlayerOnLibmpv, AnswersFailureWhenNothingIsOpen) {
-    mci::MpvMci mci({{{"ao", "null"}}, 5000});
+    mci::MpvMci mci(mpvTestOptions());
     MediaPlayer player(mci);
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round == 1 ? "never opened" : "open failed");

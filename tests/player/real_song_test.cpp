@@ -4,6 +4,7 @@
 #include "player_fixture.h"
 
 #include "platform/mci/mpv_mci.h"
+#include "platform/mci/mpv_test_options.h"
 #include "platform/mci/tone.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ class RealSongTest : public PlayerWindowTest {
     }
 
     static QTemporaryDir* songs_;
-    mci::MpvMci libmpv_{{{{"ao", "null"}}, 5000}};
+    mci::MpvMci libmpv_{mpvTestOptions()};
 };
 
 QTemporaryDir* RealSongTest::songs_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/mci/mpv_mci.h"
+#include "platform/mci/mpv_test_options.h"
 #include "platform/mci/tone.h"
 
 #include <QDir>
@@ -35,10 +36,6 @@ template <class Condition> bool waitFor(Condition condition, int timeoutMs = 150
 // it was started, however slowly the machine runs.
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-mci::MpvOptions nullOutput() {
-    return {{{"ao", "null"}}, 5000};
 }
 
 class MpvMciTest : public testing::Test {
@@ -80,7 +77,7 @@ class MpvMciTest : public testing::Test {
 
     static QTemporaryDir* dir_;
     static bool hasWma_;
-    mci::MpvMci mci_{nullOutput()};
+    mci::MpvMci mci_{mpvTestOptions()};
 };
 
 QTemporaryDir* MpvMciTest::dir_ = nullptr;
@@ -325,7 +322,8 @@ bool readLoudness(const QString& path, Loudness& loudness) {
 Loudness playThrough(const std::string& song, const QString& output, int left, int right) {
     QFile::remove(output);
     {
-        mci::MpvMci recorder({{{"ao", "pcm"}, {"ao-pcm-file", output.toStdString()}}, 5000});
+        mci::MpvMci recorder(
+            mpvTestOptions({{"ao", "pcm"}, {"ao-pcm-file", output.toStdString()}}));
         EXPECT_EQ(recorder.open("MPEGvideo", song, "s"), mci::kOk);
         EXPECT_EQ(recorder.sendString("setaudio s left volume to " + std::to_string(left)),
                   mci::kOk);
@@ -377,7 +375,7 @@ TEST_F(MpvMciTest, StartsUnderAChineseLocale) {
     const bool chinese = std::setlocale(LC_ALL, "zh_CN.UTF-8") != nullptr;
     int result = -1;
     if (chinese) {
-        mci::MpvMci fresh(nullOutput());
+        mci::MpvMci fresh(mpvTestOptions());
         result = fresh.open("MPEGvideo", element("short.mp3"), "s");
     }
     std::setlocale(LC_ALL, saved.c_str());
