@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "support/process_state.h"
@@ -45,8 +46,13 @@ class RunningProgram {
         process_.setProcessEnvironment(environment);
         process_.setWorkingDirectory(folder_.path());
         // A process group of its own: the clean-up ends everything the program left, also
-        // a sanitizer's helper task that outlives a program killed while it exits.
-        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+        // a sanitizer's helper task that outlives a program killed while it exits. A test
+        // that dies (a sanitizer's report ends it at once) takes the program with it, so
+        // that its windows do not stand over the next test's.
+        process_.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         process_.start(program, arguments);
         if (process_.waitForStarted(10000))
             mainWindow_ = findMainWindow();
