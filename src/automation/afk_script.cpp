@@ -1,11 +1,12 @@
 #include "automation/automation.h"
 
 #include "automation/afk_panel.h"
+#include "automation/unattended_run.h"
 #include "platform/input/hotkey.h"
 #include "platform/input/input.h"
 #include "player/player.h"
 #include "settings/options_file.h"
-#include "shell/dialogs.h"
+#include "shell/notes.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
 
@@ -21,6 +22,7 @@ constexpr int kEscape = 0x1B;
 // A run in progress, and the stop key pressed during it.
 bool running = false;
 bool stopRequested = false;
+UnattendedRun* unattended = nullptr; // while a run is in progress
 
 void pressEscape() {
     PressKey(kEscape);
@@ -30,11 +32,34 @@ template <int Ms> void wait() {
     Delay(Ms, afkScriptStopping);
 }
 
-// One cycle: start the match, play 109 seconds of music into it, leave it.
+// The program's windows give way to the three positions as they stand in the boxes now.
+void clearCalibratedPositions() {
+    const AfkPanel& p = panel();
+    const ScreenPoint points[] = {{ToInteger(caption(p.测试_x)), ToInteger(caption(p.测试_y))},
+                                  {ToInteger(caption(p.测试_a)), ToInteger(caption(p.测试_b))},
+                                  {ToInteger(caption(p.qr_c)), ToInteger(caption(p.qr_d))}};
+    unattended->keepWindowsClear(points);
+}
+
+// One cycle: start the match, play 109 seconds of music into it, leave it. The windows
+// give way first, long before the clicks: a window manager moves them in its own time.
 constexpr void (*kCycle[])() = {
-    testStartPosition, wait<3000>,   clickAtPointer,      wait<10000>,    player::play,
-    wait<109000>,      player::stop, pressEscape,         wait<3000>,     testExitPosition,
-    clickAtPointer,    wait<3000>,   testConfirmPosition, clickAtPointer, wait<15000>,
+    clearCalibratedPositions,
+    testStartPosition,
+    wait<3000>,
+    clickAtPointer,
+    wait<10000>,
+    player::play,
+    wait<109000>,
+    player::stop,
+    pressEscape,
+    wait<3000>,
+    testExitPosition,
+    clickAtPointer,
+    wait<3000>,
+    testConfirmPosition,
+    clickAtPointer,
+    wait<15000>,
 };
 
 void runCycles() {
@@ -52,6 +77,9 @@ void runCycles() {
 void clickAtPointer() {
     const int x = CursorX();
     const int y = CursorY();
+    // The window there takes the keys that follow (the Escape after the music) only if
+    // it has the keyboard, which the click alone does not give it everywhere.
+    input().activateWindowAt(x, y);
     MouseClick(x, y, 0);
 }
 
@@ -62,7 +90,12 @@ void runAfkScript() {
     running = true;
     stopRequested = false;
     start->setEnabled(false);
-    runCycles();
+    {
+        UnattendedRun run;
+        unattended = &run;
+        runCycles();
+        unattended = nullptr;
+    }
     running = false;
     stopRequested = false;
     start->setEnabled(true);
@@ -100,11 +133,9 @@ void bindScriptHotkey(Hotkey& hotkey, std::string_view key) {
         break;
     }
     panel().启动->setToolTip(toQt(problem + "，脚本只能用此按钮开始。"));
-    // Told once start-up has ended: the message waits for the player, start-up does not.
-    postToUi([problem] {
-        ShowMessage(problem + "，脚本仍可用启动按钮开始。\r\n可在" + settings::kOptionsFileName +
-                    "中换一个键。");
-    });
+    // A note, not a box: the program may have been started where nobody watches.
+    ShowNote(problem + "，脚本仍可用启动按钮开始；可在" + settings::kOptionsFileName +
+             "中换一个键。");
 }
 
 } // namespace automation

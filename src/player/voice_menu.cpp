@@ -6,6 +6,7 @@
 #include "settings/options_file.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
+#include "shell/notes.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
 #include "text/files.h"
@@ -35,9 +36,16 @@ void storeOptions(const settings::Options& options) {
         std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
 }
 
+// Whether the microphone is being switched on at start-up, where nobody may watch.
+bool startingUp = false;
+
 // What the user must know about the microphone: on stderr as well, where a terminal
-// keeps it after the message box is closed.
+// keeps it after the message box is closed. At start-up a note, which needs no click.
 void tell(const std::string& text) {
+    if (startingUp) {
+        ShowNote("虚拟麦克风：" + text);
+        return;
+    }
     std::fprintf(stderr, "tovrik: virtual microphone: %s\n", qPrintable(toQt(text)));
     ShowMessage(text);
 }
@@ -104,7 +112,11 @@ void startVoiceRoute(bool turnOnNow) {
     if (!turnOnNow && !settings::readOptions(settings::optionsFilePath()).virtualMicrophone)
         return;
     // After the window is up: the sound server may take a moment to answer.
-    QTimer::singleShot(0, f.音量大小, [] { switchMicrophone(true); });
+    QTimer::singleShot(0, f.音量大小, [] {
+        startingUp = true;
+        switchMicrophone(true);
+        startingUp = false;
+    });
 }
 
 void fillVoiceMenu(QMenu& menu) {

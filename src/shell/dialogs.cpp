@@ -1,5 +1,6 @@
 #include "shell/dialogs.h"
 
+#include "shell/notes.h"
 #include "shell/qt_file_names.h"
 #include "shell/qt_text.h"
 
@@ -62,6 +63,7 @@ class QtDialogs : public Dialogs {
 
 QtDialogs qtDialogs;
 Dialogs* current = &qtDialogs;
+std::function<bool()> unattendedNow;
 
 } // namespace
 
@@ -72,7 +74,15 @@ void setDialogs(Dialogs* d) {
     current = d ? d : &qtDialogs;
 }
 
+void setUnattendedCheck(std::function<bool()> unattended) {
+    unattendedNow = std::move(unattended);
+}
+
 int ShowMessage(const Text& content, int style, const Text& title, QWidget* owner) {
+    if ((style & 0x0F) == MB_OK && unattendedNow && unattendedNow()) {
+        ShowNote(content);
+        return ID_OK;
+    }
     return dialogs().showMessage(content, style, title, owner);
 }
 

@@ -5,6 +5,7 @@
 #include "text/text.h"
 
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -34,6 +35,13 @@ class Dialogs {
 
 Dialogs& dialogs();
 void setDialogs(Dialogs* dialogs); // nullptr restores the Qt implementation
+
+// Tells whether the program runs unattended now (the subsystem whose state that is
+// installs it; nullptr: never). While it says so, ShowMessage shows a message that only
+// informs (an OK button alone) as a note (notes.h), which takes no focus and waits for
+// no click, and answers ID_OK; a question still asks, since only the user's own actions
+// ask one.
+void setUnattendedCheck(std::function<bool()> unattended);
 
 // The general operations, through the installed implementation.
 int ShowMessage(const Text& content, int style = MB_OK, const Text& title = "信息：",

@@ -34,6 +34,7 @@ class Timetable {
     void wait(int ms) { now_ += ms + overshoot_; }
     void note(const std::string& what) { records.push_back({now_, what}); }
     void click(ScreenPoint p) {
+        note("activate " + std::to_string(p.x) + "," + std::to_string(p.y));
         note(place(p));
         note("down left");
         note("up left");

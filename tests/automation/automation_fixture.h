@@ -15,6 +15,8 @@
 #include "shell/runtime.h"
 #include "support/manual_clock.h"
 
+#include <QLabel>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -59,6 +61,12 @@ class StateNotes : public player::PlayerListener {
   private:
     RecordingInput& input_;
 };
+
+// Closes the main window's line of notes as the user does: with a click on it.
+inline void closeNotes() {
+    if (auto* line = mainForm().findChild<QLabel*>(u"提示栏"_qs); line && line->isVisible())
+        QTest::mouseClick(line, Qt::LeftButton);
+}
 
 class AutomationTest : public testing::Test {
   protected:

@@ -1,10 +1,12 @@
 // The automation handlers on a real X server with the real input layer: the pointer
 // lands where the boxes say, the script's click reaches another process's window there,
-// Escape sent to the program's active main window ends the program, and the program's
-// start/stop key works while another window has the focus.
+// Escape sent to the program's active main window ends the program, but the script's
+// own Escape never does, and the program's start/stop key works while another window has
+// the focus.
 
 #include "automation/afk_panel.h"
 #include "automation/automation.h"
+#include "automation_fixture.h"
 #include "platform/input/input.h"
 #include "platform/input/probe_window.h"
 #include "platform/input/x11_hotkey.h"
@@ -12,10 +14,12 @@
 #include "shell/forms.h"
 #include "text/text.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 // Brings in Xlib, whose macros must come after Qt and GoogleTest.
 #include "running_program.h"
@@ -115,6 +119,105 @@ bool waitFor(const std::function<bool()>& done) {
             return true;
     }
     return false;
+}
+
+// Counts the key releases the X server sends this process, before Qt handles them.
+struct KeyReleases : QAbstractNativeEventFilter {
+    int count = 0;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "xcb_generic_event_t" &&
+            (static_cast<xcb_generic_event_t*>(message)->response_type & 0x7F) == XCB_KEY_RELEASE)
+            ++count;
+        return false;
+    }
+};
+
+// The script in simulated time on the real X server: one cycle up to the wait after
+// its Escape, where `afterEscape` runs, then the run is stopped.
+class ScriptOnX11Test : public AutomationX11Test {
+  protected:
+    void SetUp() override {
+        AutomationX11Test::SetUp();
+        setClock(&clock);
+        mediaPlayer().setMci(mci);
+        setTerminator([this] { ended = true; });
+    }
+    void TearDown() override {
+        setTerminator([] {});
+        mediaPlayer().setMci(realMci());
+        setClock(nullptr);
+        AutomationX11Test::TearDown();
+    }
+    void runOneCycle(const std::function<void()>& afterEscape) {
+        const std::int64_t start = clock.nowMs();
+        // The Escape comes 3 + 10 + 109 s after the start, a tick more for each wait.
+        clock.at(start + 125000, [&] {
+            afterEscape();
+            toggleAfkScript();
+        });
+        panel().启动->click();
+    }
+
+    ScheduledClock clock;
+    RecordingMci mci;
+    bool ended = false;
+    const std::unique_ptr<Display, int (*)(Display*)> x{XOpenDisplay(nullptr), XCloseDisplay};
+};
+
+TEST_F(ScriptOnX11Test, ItsEscapeReachingTheProgramsActiveWindowDoesNothingToIt) {
+    // No window manager and no game: the main window keeps the keyboard.
+    MainForm& window = mainForm();
+    XSetInputFocus(x.get(), window.winId(), RevertToPointerRoot, CurrentTime);
+    XSync(x.get(), False);
+    KeyReleases releases;
+    QCoreApplication::instance()->installNativeEventFilter(&releases);
+
+    runOneCycle([&] {
+        // The Escape has come back to this process and has been handled.
+        EXPECT_TRUE(waitFor([&] { return releases.count > 0; })) << "no Escape came";
+        QCoreApplication::processEvents();
+    });
+
+    QCoreApplication::instance()->removeNativeEventFilter(&releases);
+    EXPECT_FALSE(ended) << "the script's Escape ended the program";
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ScriptOnX11Test, ItsEscapeGoesToTheGameWhichKeepsTheFocus) {
+    // xev as the game, at the start button, with the focus (no window manager gives it).
+    QProcess xev;
+    xev.start(u"xev"_qs, {u"-geometry"_qs, u"120x80+20+660"_qs, u"-event"_qs, u"keyboard"_qs,
+                          u"-event"_qs, u"button"_qs});
+    ASSERT_TRUE(xev.waitForStarted(10000)) << "xev (x11-utils) is needed";
+    QByteArray said;
+    ASSERT_TRUE(waitFor([&] {
+        said += xev.readAllStandardOutput();
+        return said.contains("inner window is");
+    }));
+    const Window game = static_cast<Window>(said.mid(said.indexOf("inner window is") + 16)
+                                                .split(',')
+                                                .first()
+                                                .trimmed()
+                                                .toULong(nullptr, 16));
+    ASSERT_NE(game, 0u);
+    XSetInputFocus(x.get(), game, RevertToPointerRoot, CurrentTime);
+    XSync(x.get(), False);
+
+    runOneCycle([&] {
+        EXPECT_TRUE(waitFor([&] {
+            said += xev.readAllStandardOutput();
+            return said.contains("KeyRelease") && said.contains("(keysym 0xff1b, Escape)");
+        })) << said.toStdString();
+    });
+
+    EXPECT_TRUE(said.contains("ButtonPress")) << "the start click reached the game";
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x.get(), &focus, &revert);
+    EXPECT_EQ(focus, game) << "the focus stayed with the game";
+    EXPECT_FALSE(ended);
+    xev.kill();
+    xev.waitForFinished(5000);
 }
 
 TEST_F(AutomationX11Test, TheStartStopKeyStopsTheProgramsScriptAndStartsItAgain) {

@@ -4,6 +4,7 @@
 
 #include "automation_fixture.h"
 #include "platform/input/recording_hotkey.h"
+#include "shell/notes.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
 
@@ -99,8 +100,8 @@ TEST_F(ScriptHotkeyTest, APressAfterAStopStartsANewRunFromItsFirstStep) {
     hotkey.press("F8");
 
     const std::vector<InputRecord> second(input.records.begin() + firstRun, input.records.end());
-    const std::vector<std::string> expected = {"place 80,700", "place 80,700", "down left",
-                                               "up left"};
+    const std::vector<std::string> expected = {"place 80,700", "activate 80,700", "place 80,700",
+                                               "down left", "up left"};
     std::vector<std::string> got;
     for (const InputRecord& r : second)
         got.push_back(r.what);
@@ -122,7 +123,7 @@ TEST_F(ScriptHotkeyTest, ARunStartedByTheKeyDisablesTheStartButtonUntilItEnds) {
     EXPECT_TRUE(form.启动->isEnabled());
 }
 
-TEST_F(ScriptHotkeyTest, TheTooltipNamesTheKeyAndAKeyThatCannotBeUsedIsToldOnce) {
+TEST_F(ScriptHotkeyTest, TheTooltipNamesTheKeyAndAKeyThatCannotBeUsedIsToldOnceInANote) {
     struct Case {
         const char* setting;
         HotkeyResult answer;
@@ -139,22 +140,25 @@ TEST_F(ScriptHotkeyTest, TheTooltipNamesTheKeyAndAKeyThatCannotBeUsedIsToldOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting + std::string(" ") + std::to_string(static_cast<int>(c.answer)));
         dialogs.messages.clear();
+        closeNotes();
         panel().启动->setToolTip({});
         hotkey.answer = c.answer;
 
         bindScriptHotkey(hotkey, c.setting);
-        QCoreApplication::processEvents(); // the message is posted to the event loop
+        QCoreApplication::processEvents();
 
         if (c.tooltipHas)
             EXPECT_NE(startToolTip().find(c.tooltipHas), Text::npos) << startToolTip();
         else
             EXPECT_TRUE(startToolTip().empty()) << startToolTip();
+        // Told in a note, which waits for no click: no box at a start nobody watches.
+        EXPECT_TRUE(dialogs.messages.empty());
         if (!c.messageHas) {
-            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_TRUE(notesShown().empty());
             continue;
         }
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        const Text& message = dialogs.messages[0].content;
+        ASSERT_EQ(notesShown().size(), 1u);
+        const Text message = notesShown()[0];
         EXPECT_NE(message.find(c.messageHas), Text::npos) << message;
         EXPECT_NE(message.find("仍可用启动按钮开始"), Text::npos) << message;
         EXPECT_NE(message.find("Tovrik选项.ini"), Text::npos) << message;

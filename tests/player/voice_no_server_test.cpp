@@ -1,6 +1,7 @@
 // The built program asked for the virtual microphone where no sound server answers: it
-// starts, plays to the null output, and tells the user why there is no microphone (in a
-// message box, and on stderr).
+// starts, plays to the null output, and tells the user why there is no microphone in a
+// note of its main window and on stderr; no box waits for a click at a start nobody may
+// watch, so the main window answers Esc at once.
 
 #include "platform/audio/sound_tools.h"
 
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "automation/running_program.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -36,15 +40,20 @@ TEST(VoiceWithoutServer, TheProgramPlaysToTheNullOutputAndSaysWhyThereIsNoMicrop
             kWaitMs);
     };
     EXPECT_TRUE(said("AO: [null]")) << errors.toStdString();
-    EXPECT_TRUE(said(u"tovrik: virtual microphone: 没有找到PipeWire或PulseAudio"_qs.toUtf8()))
+    // Said where a box would have been shown, and at the same moment.
+    EXPECT_TRUE(said(u"tovrik: 虚拟麦克风：没有找到PipeWire或PulseAudio"_qs.toUtf8()))
         << errors.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return program.findWindow([](const QString& title) { return title == u"信息："_qs; });
-        },
-        kWaitMs))
-        << program.windowTitles().join(u", ").toStdString();
+    EXPECT_EQ(program.windowTitles().filter(u"信息："_qs), QStringList()) << "a message box is up";
     EXPECT_EQ(program.process().state(), QProcess::Running);
+    // With the keyboard, the main window takes the Esc itself: no box is in front of it.
+    XSetInputFocus(program.display(), program.mainWindow(), RevertToPointerRoot, CurrentTime);
+    XSync(program.display(), False);
+    XTestFakeKeyEvent(program.display(), XKeysymToKeycode(program.display(), XK_Escape), True,
+                      CurrentTime);
+    XTestFakeKeyEvent(program.display(), XKeysymToKeycode(program.display(), XK_Escape), False,
+                      CurrentTime);
+    XSync(program.display(), False);
+    EXPECT_TRUE(program.process().waitForFinished(kWaitMs)) << "Esc did not end the program";
 }
 
 } // namespace

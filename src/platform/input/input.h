@@ -26,6 +26,14 @@ class Input {
     virtual void button(MouseButton button, bool down) = 0;
     // A key by its virtual-key code (0x1B = Escape, 0x41 = A, ...).
     virtual void key(int virtualKey, bool down) = 0;
+    // Asks the window manager to bring forward the top-level window of another program
+    // that stands at (x, y), and to give it the keyboard, as a pager asks. A click does
+    // that itself under most X11 window managers, but not under a Wayland compositor
+    // (XWayland) nor without a window manager: there the keys the script sends after
+    // its click would go elsewhere. The program's own windows are passed over. Nothing
+    // is asked without a window manager that takes such requests, or where no other
+    // program's window stands.
+    virtual void activateWindowAt(int x, int y) = 0;
 };
 
 // The installed input; the X11 layer unless a test installed another.

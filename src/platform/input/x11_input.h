@@ -21,10 +21,18 @@ class X11Input : public Input {
     void placePointer(int x, int y) override;
     void button(MouseButton button, bool down) override;
     void key(int virtualKey, bool down) override;
+    void activateWindowAt(int x, int y) override;
 
   private:
+    // The managed top-level window of another process that is topmost at (x, y); 0
+    // when none is.
+    unsigned long othersWindowAt(int x, int y);
+    // A time stamp of the server's clock, for requests that want one.
+    unsigned long serverTime();
+
     struct CloseDisplay {
         void operator()(Display* display) const;
     };
     std::unique_ptr<Display, CloseDisplay> display_;
+    unsigned long stampWindow_ = 0; // made at the first need of a time stamp
 };

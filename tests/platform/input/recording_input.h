@@ -14,7 +14,8 @@
 
 struct InputRecord {
     std::int64_t time = 0;
-    std::string what; // "place 80,700", "down left", "up right", "key down 0x1B", ...
+    // "place 80,700", "down left", "up right", "key down 0x1B", "activate 80,700", ...
+    std::string what;
     bool operator==(const InputRecord&) const = default;
 };
 
@@ -49,6 +50,9 @@ class RecordingInput : public Input {
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", virtualKey);
         note(std::string(down ? "key down " : "key up ") + code);
+    }
+    void activateWindowAt(int x, int y) override {
+        note("activate " + std::to_string(x) + "," + std::to_string(y));
     }
 
     // The user's own hand on the mouse: moves the pointer without a record.
