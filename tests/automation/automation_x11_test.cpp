@@ -11,7 +11,9 @@
 #include "platform/input/probe_window.h"
 #include "platform/input/x11_hotkey.h"
 #include "platform/input/x11_input.h"
+#include "shell/dialogs.h"
 #include "shell/forms.h"
+#include "shell/notes.h"
 #include "text/text.h"
 
 #include <QAbstractNativeEventFilter>
@@ -141,6 +143,7 @@ class ScriptOnX11Test : public AutomationX11Test {
         setClock(&clock);
         mediaPlayer().setMci(mci);
         setTerminator([this] { ended = true; });
+        closeNotes();
     }
     void TearDown() override {
         setTerminator([] {});
@@ -183,7 +186,7 @@ TEST_F(ScriptOnX11Test, ItsEscapeReachingTheProgramsActiveWindowDoesNothingToIt)
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(ScriptOnX11Test, ItsEscapeGoesToTheGameWhichKeepsTheFocus) {
+TEST_F(ScriptOnX11Test, ItsEscapeGoesToTheGameWhichKeepsTheFocusThroughTheRun) {
     // xev as the game, at the start button, with the focus (no window manager gives it).
     QProcess xev;
     xev.start(u"xev"_qs, {u"-geometry"_qs, u"120x80+20+660"_qs, u"-event"_qs, u"keyboard"_qs,
@@ -204,6 +207,8 @@ TEST_F(ScriptOnX11Test, ItsEscapeGoesToTheGameWhichKeepsTheFocus) {
     XSync(x.get(), False);
 
     runOneCycle([&] {
+        // What the player says while the script runs is a note: no box takes the focus.
+        ShowMessage("歌曲文件已经不存在！");
         EXPECT_TRUE(waitFor([&] {
             said += xev.readAllStandardOutput();
             return said.contains("KeyRelease") && said.contains("(keysym 0xff1b, Escape)");
@@ -215,6 +220,7 @@ TEST_F(ScriptOnX11Test, ItsEscapeGoesToTheGameWhichKeepsTheFocus) {
     int revert = 0;
     XGetInputFocus(x.get(), &focus, &revert);
     EXPECT_EQ(focus, game) << "the focus stayed with the game";
+    EXPECT_EQ(notesShown(), std::vector<Text>{"歌曲文件已经不存在！"});
     EXPECT_FALSE(ended);
     xev.kill();
     xev.waitForFinished(5000);

@@ -40,8 +40,9 @@ TEST(ClearPlace, MovesAWindowOffThePointsItCoversToTheNearestPlaceOnTheScreen) {
         SCOPED_TRACE(c.what);
         const std::optional<ScreenPoint> got = clearPlace(c.window, screen, c.points);
         EXPECT_EQ(got.has_value(), c.place.has_value());
-        if (got && c.place)
+        if (got && c.place) {
             EXPECT_EQ(*got, *c.place) << got->x << "," << got->y;
+        }
     }
 }
 
@@ -136,26 +137,29 @@ TEST_F(UnattendedRunTest, AMessageDuringARunIsANoteAndAQuestionIsStillAsked) {
 }
 
 TEST_F(UnattendedRunTest, TheWindowsGiveWayToTheCalibratedPositionsAndComeBackAfter) {
+    // The test's screen is 800 x 600: a smaller window, and positions that leave it room.
+    AfkPanel& form = panel();
+    const std::pair<QLineEdit*, Text> boxes[] = {{form.测试_x, "80"},  {form.测试_y, "550"},
+                                                 {form.测试_a, "400"}, {form.测试_b, "300"},
+                                                 {form.qr_c, "350"},   {form.qr_d, "280"}};
+    for (const auto& [box, text] : boxes)
+        setCaption(box, text);
     MainForm& window = mainForm();
-    const QPoint before = window.frameGeometry().topLeft();
-    // The main window over the exit button (700, 420) and the confirm button (600, 400).
-    window.move(500, 300);
-    const QPoint placed = window.frameGeometry().topLeft();
+    const QRect before = window.geometry();
+    // Over the exit and the confirm button (the place of its outer edges).
+    window.resize(300, 200);
+    window.move(250, 200);
     const std::int64_t start = clock.nowMs();
-    QRect duringRun;
-    clock.at(start + kDuringMusic, [&] { duringRun = window.frameGeometry(); });
+    QPoint duringRun;
+    clock.at(start + kDuringMusic, [&] { duringRun = window.frameGeometry().topLeft(); });
     stopAt(start + 143000 + kDuringMusic);
 
-    panel().启动->click();
+    form.启动->click();
 
-    for (const QPoint p : {QPoint(80, 700), QPoint(700, 420), QPoint(600, 400)}) {
-        SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
-        EXPECT_FALSE(
-            duringRun.adjusted(-kClearance, -kClearance, kClearance, kClearance).contains(p));
-    }
-    EXPECT_NE(duringRun.topLeft(), placed) << "moved as little as it must: it did move";
-    EXPECT_EQ(window.frameGeometry().topLeft(), placed) << "back where the user left it";
-    window.move(before);
+    // Down to 8 px below the exit button: nearer than up to 8 px above the confirm one.
+    EXPECT_EQ(duringRun, QPoint(250, 309));
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(250, 200)) << "back where it stood";
+    window.setGeometry(before);
 }
 
 TEST_F(UnattendedRunTest, EachClickAsksForTheWindowUnderItFirst) {

@@ -14,6 +14,7 @@
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
+#include "text/text.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -146,7 +147,7 @@ TEST(GameCycle, EveryClickAndTheEscapeReachTheGameAndTheProgramRunsOn) {
             return origin.x() >= 0;
         },
         30000));
-    const QPoint start = origin + kStart, exit = origin + kExit, confirm = origin + kConfirm;
+    const QPoint start = origin + kStart, exitButton = origin + kExit, confirm = origin + kConfirm;
 
     // The program comes up after the game, as a user starts it: its main window has the
     // keyboard, and stands over the exit button.
@@ -155,17 +156,18 @@ TEST(GameCycle, EveryClickAndTheEscapeReachTheGameAndTheProgramRunsOn) {
     setMainWindowPanels({automation::buildPanel});
     LoadForm(FormId::Main, nullptr, false);
     MainForm& window = mainForm();
-    window.move(exit - QPoint(300, 150));
+    window.move(exitButton - QPoint(300, 150));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 20000))
         << "the main window never became active";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().contains(exit); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.frameGeometry().contains(exitButton); }, 10000));
     const QPoint placed = window.frameGeometry().topLeft();
 
     automation::AfkPanel& panel = automation::panel();
     const std::pair<QLineEdit*, int> boxes[] = {
-        {panel.测试_x, start.x()}, {panel.测试_y, start.y()}, {panel.测试_a, exit.x()},
-        {panel.测试_b, exit.y()},  {panel.qr_c, confirm.x()}, {panel.qr_d, confirm.y()}};
+        {panel.测试_x, start.x()},      {panel.测试_y, start.y()}, {panel.测试_a, exitButton.x()},
+        {panel.测试_b, exitButton.y()}, {panel.qr_c, confirm.x()}, {panel.qr_d, confirm.y()}};
     for (const auto& [box, value] : boxes)
         setCaption(box, ToText(value));
 
