@@ -189,19 +189,18 @@ TEST_F(ScriptOnX11Test, ItsEscapeReachingTheProgramsActiveWindowDoesNothingToIt)
 TEST_F(ScriptOnX11Test, ItsEscapeGoesToTheGameWhichKeepsTheFocusThroughTheRun) {
     // xev as the game, at the start button, with the focus (no window manager gives it).
     QProcess xev;
-    xev.start(u"xev"_qs, {u"-geometry"_qs, u"120x80+20+660"_qs, u"-event"_qs, u"keyboard"_qs,
-                          u"-event"_qs, u"button"_qs});
+    // Its lines as it writes them, not when a pipe's buffer fills.
+    xev.start(u"stdbuf"_qs, {u"-oL"_qs, u"xev"_qs, u"-geometry"_qs, u"120x80+20+660"_qs,
+                             u"-event"_qs, u"keyboard"_qs, u"-event"_qs, u"button"_qs});
     ASSERT_TRUE(xev.waitForStarted(10000)) << "xev (x11-utils) is needed";
     QByteArray said;
     ASSERT_TRUE(waitFor([&] {
         said += xev.readAllStandardOutput();
-        return said.contains("inner window is");
+        return said.contains("Outer window is");
     }));
-    const Window game = static_cast<Window>(said.mid(said.indexOf("inner window is") + 16)
-                                                .split(',')
-                                                .first()
-                                                .trimmed()
-                                                .toULong(nullptr, 16));
+    // "Outer window is 0x..., inner window is 0x...": the outer one takes the keys.
+    const QByteArray outer = said.mid(said.indexOf("Outer window is") + 16).split(',').first();
+    const Window game = static_cast<Window>(outer.trimmed().toULong(nullptr, 0));
     ASSERT_NE(game, 0u);
     XSetInputFocus(x.get(), game, RevertToPointerRoot, CurrentTime);
     XSync(x.get(), False);
