@@ -89,7 +89,7 @@ class Game {
             return events;
         for (const QByteArray& line : file.readAll().split('\n'))
             if (const qsizetype space = line.indexOf(' '); space > 0)
-                events << QString::fromUtf8(line.mid(space + 1));
+                events << QString::fromUtf8(line.mid(space + 1)).trimmed();
         return events;
     }
     QString whatHappened() {
@@ -201,10 +201,11 @@ TEST(GameCycle, EveryClickAndTheEscapeReachTheGameAndTheProgramRunsOn) {
         if (event == u"key down 0x1B"_qs)
             focusWhenEscaped << focus;
     }
-    EXPECT_EQ(presses, (QStringList{u"press start"_qs, u"key down 0x1B"_qs, u"key up 0x1B"_qs,
-                                    u"press exit"_qs, u"press confirm"_qs, u"press start"_qs}))
+    EXPECT_EQ(presses.join(u", "_qs).toStdString(),
+              "press start, key down 0x1B, key up 0x1B, press exit, press confirm, press start")
         << game.whatHappened().toStdString();
-    EXPECT_EQ(focusWhenEscaped, QStringList{u"focus in"_qs}) << "the game had the keyboard";
+    EXPECT_EQ(focusWhenEscaped.join(u", "_qs).toStdString(), "focus in")
+        << "the game had the keyboard when the Escape came";
     EXPECT_FALSE(programEnding());
     EXPECT_TRUE(window.isVisible());
     // The main window goes back where it stood once the run has ended.
