@@ -6,6 +6,7 @@
 #include "player/voice_menu.h"
 #include "player_fixture.h"
 #include "settings/options_file.h"
+#include "shell/notes.h"
 
 #include <QMenu>
 #include <QTest>
@@ -136,6 +137,21 @@ TEST_F(VoiceMenu, StartUpTurnsItOnOnceTheEventLoopRunsAndCleanUpEndsTheRoute) {
     player::closeVoiceRoute();
     EXPECT_EQ(mci_.commands.back(), "audio device ");
     EXPECT_TRUE(destroyed_);
+}
+
+TEST_F(VoiceMenu, WithoutAServerAtStartUpANoteSaysWhyAndNoBoxWaits) {
+    useServer(audio::Server::None);
+    player::startVoiceRoute(true);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notesShown().empty(); }));
+    EXPECT_EQ(notesShown().back(), "虚拟麦克风：" + Text(audio::kNoServerText));
+    EXPECT_TRUE(messages().empty()) << "a box at a start nobody may watch";
+    EXPECT_TRUE(mci_.commands.empty());
+    // Chosen from the menu later, the user is there: a refusal is a box again.
+    useServer(audio::Server::PipeWire);
+    route_->refuse = true;
+    route_->refusal = audio::kOtherInstanceText;
+    openMenu().first->trigger();
+    EXPECT_EQ(messages().size(), 1u);
 }
 
 TEST_F(VoiceMenu, StartUpFollowsTheOptionsFile) {
