@@ -144,6 +144,14 @@ class ScriptOnX11Test : public AutomationX11Test {
         mediaPlayer().setMci(mci);
         setTerminator([this] { ended = true; });
         closeNotes();
+        // The positions the boxes hold at the program's start, whatever tests before moved.
+        for (const Row& row : kRows)
+            (panel().*row.button)->setEnabled(true);
+        const std::pair<QLineEdit * AfkPanel::*, const char*> boxes[] = {
+            {&AfkPanel::测试_x, "80"},  {&AfkPanel::测试_y, "700"}, {&AfkPanel::测试_a, "700"},
+            {&AfkPanel::测试_b, "420"}, {&AfkPanel::qr_c, "600"},   {&AfkPanel::qr_d, "400"}};
+        for (const auto& [box, text] : boxes)
+            setCaption(panel().*box, text);
     }
     void TearDown() override {
         setTerminator([] {});
@@ -202,6 +210,11 @@ TEST_F(ScriptOnX11Test, ItsEscapeGoesToTheGameWhichKeepsTheFocusThroughTheRun) {
     const QByteArray outer = said.mid(said.indexOf("Outer window is") + 16).split(',').first();
     const Window game = static_cast<Window>(outer.trimmed().toULong(nullptr, 0));
     ASSERT_NE(game, 0u);
+    ASSERT_TRUE(waitFor([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(x.get(), game, &attributes) &&
+               attributes.map_state == IsViewable;
+    })) << "xev's window never showed";
     XSetInputFocus(x.get(), game, RevertToPointerRoot, CurrentTime);
     XSync(x.get(), False);
 
