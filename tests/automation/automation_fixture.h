@@ -62,6 +62,16 @@ class StateNotes : public player::PlayerListener {
     RecordingInput& input_;
 };
 
+// Types the three positions into the panel's boxes, as the user calibrates them.
+inline void calibrate(ScreenPoint start, ScreenPoint exit, ScreenPoint confirm) {
+    AfkPanel& form = panel();
+    const std::pair<QLineEdit*, int> boxes[] = {{form.测试_x, start.x}, {form.测试_y, start.y},
+                                                {form.测试_a, exit.x},  {form.测试_b, exit.y},
+                                                {form.qr_c, confirm.x}, {form.qr_d, confirm.y}};
+    for (const auto& [box, value] : boxes)
+        setCaption(box, ToText(value));
+}
+
 // Closes the main window's line of notes as the user does: with a click on it.
 inline void closeNotes() {
     if (auto* line = mainForm().findChild<QLabel*>(u"提示栏"_qs); line && line->isVisible())
@@ -82,11 +92,7 @@ class AutomationTest : public testing::Test {
         mediaPlayer().setMci(mci_);
         player::subscribe(stateNotes_);
         AfkPanel& form = panel();
-        const std::pair<QLineEdit*, Text> defaults[] = {{form.测试_x, "80"},  {form.测试_y, "700"},
-                                                        {form.测试_a, "700"}, {form.测试_b, "420"},
-                                                        {form.qr_c, "600"},   {form.qr_d, "400"}};
-        for (const auto& [box, text] : defaults)
-            setCaption(box, text);
+        calibrate({80, 700}, {700, 420}, {600, 400}); // the form's own
         setCaption(form.标签1, kTitle);
         form.点击_鼠标轨迹->setChecked(false);
     }

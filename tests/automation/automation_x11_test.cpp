@@ -147,11 +147,7 @@ class ScriptOnX11Test : public AutomationX11Test {
         // The positions the boxes hold at the program's start, whatever tests before moved.
         for (const Row& row : kRows)
             (panel().*row.button)->setEnabled(true);
-        const std::pair<QLineEdit * AfkPanel::*, const char*> boxes[] = {
-            {&AfkPanel::测试_x, "80"},  {&AfkPanel::测试_y, "700"}, {&AfkPanel::测试_a, "700"},
-            {&AfkPanel::测试_b, "420"}, {&AfkPanel::qr_c, "600"},   {&AfkPanel::qr_d, "400"}};
-        for (const auto& [box, text] : boxes)
-            setCaption(panel().*box, text);
+        calibrate({80, 700}, {700, 420}, {600, 400});
     }
     void TearDown() override {
         setTerminator([] {});

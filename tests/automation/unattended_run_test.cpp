@@ -139,11 +139,7 @@ TEST_F(UnattendedRunTest, AMessageDuringARunIsANoteAndAQuestionIsStillAsked) {
 TEST_F(UnattendedRunTest, TheWindowsGiveWayToTheCalibratedPositionsAndComeBackAfter) {
     // The test's screen is 800 x 600: a smaller window, and positions that leave it room.
     AfkPanel& form = panel();
-    const std::pair<QLineEdit*, Text> boxes[] = {{form.测试_x, "80"},  {form.测试_y, "550"},
-                                                 {form.测试_a, "400"}, {form.测试_b, "300"},
-                                                 {form.qr_c, "350"},   {form.qr_d, "280"}};
-    for (const auto& [box, text] : boxes)
-        setCaption(box, text);
+    calibrate({80, 550}, {400, 300}, {350, 280});
     MainForm& window = mainForm();
     const QRect before = window.geometry();
     // Over the exit and the confirm button (the place of its outer edges).

@@ -8,6 +8,7 @@
 
 #include "automation/afk_panel.h"
 #include "automation/automation.h"
+#include "automation/automation_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/mci/recording_mci.h"
 #include "player/media_player.h"
@@ -165,11 +166,8 @@ TEST(GameCycle, EveryClickAndTheEscapeReachTheGameAndTheProgramRunsOn) {
     const QPoint placed = window.frameGeometry().topLeft();
 
     automation::AfkPanel& panel = automation::panel();
-    const std::pair<QLineEdit*, int> boxes[] = {
-        {panel.测试_x, start.x()},      {panel.测试_y, start.y()}, {panel.测试_a, exitButton.x()},
-        {panel.测试_b, exitButton.y()}, {panel.qr_c, confirm.x()}, {panel.qr_d, confirm.y()}};
-    for (const auto& [box, value] : boxes)
-        setCaption(box, ToText(value));
+    automation::calibrate({start.x(), start.y()}, {exitButton.x(), exitButton.y()},
+                          {confirm.x(), confirm.y()});
 
     // The run is stopped once the game has seen the second start click, or after two
     // minutes of real time.
