@@ -80,6 +80,31 @@ namespace {
 
 constexpr int kActivationWaitMs = 500;
 
+// Other programs' windows may vanish while they are looked at: the errors that brings
+// are expected on this connection while it looks, and must not end the program (Xlib's
+// own handler would).
+Display* lookingDisplay = nullptr;
+XErrorHandler previousHandler = nullptr;
+
+int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if (display == lookingDisplay)
+        return 0;
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
+class VanishedWindowsIgnored {
+  public:
+    explicit VanishedWindowsIgnored(Display* display) {
+        lookingDisplay = display;
+        previousHandler = XSetErrorHandler(ignoreVanishedWindows);
+    }
+    ~VanishedWindowsIgnored() {
+        XSync(lookingDisplay, False); // the errors of the requests made meanwhile come in
+        XSetErrorHandler(previousHandler);
+        lookingDisplay = nullptr;
+    }
+};
+
 // One property of `window` as longs (format 32), empty when it is not set.
 std::vector<long> longsOf(Display* display, Window window, Atom property, Atom type) {
     Atom actualType = 0;
@@ -187,7 +212,11 @@ void X11Input::activateWindowAt(int x, int y) {
     if (std::find(supported.begin(), supported.end(), static_cast<long>(activeWindow)) ==
         supported.end())
         return;
-    const Window target = othersWindowAt(x, y);
+    Window target = 0;
+    {
+        const VanishedWindowsIgnored ignored(display);
+        target = othersWindowAt(x, y);
+    }
     if (!target)
         return;
     XEvent event{};

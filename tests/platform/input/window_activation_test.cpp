@@ -89,6 +89,10 @@ TEST_F(WindowActivationTest, TheOtherProgramsWindowUnderThePointBecomesActiveAnd
     own.setGeometry(0, 0, 400, 300);
     own.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&own, 20000));
+    // A window manager makes it active, in its own time: only then is the desktop still.
+    if (managed()) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return active() == own.winId(); }, 20000));
+    }
     const unsigned long before = active();
 
     // Nothing at all stands here.
