@@ -118,11 +118,12 @@ using Module = std::unique_ptr<LoadedModule>;
 constexpr int kAnswerSeconds = 5;
 
 std::string routeArguments() {
+    const std::string rank = std::string(" priority.session=") + kSessionPriority;
     return std::string("{ audio.position=[ FL FR ] node.description=\"") + utf8(kSinkDescription) +
            "\" capture.props={ node.name=" + kSinkName + " node.description=\"" +
-           utf8(kSinkDescription) +
-           "\" media.class=Audio/Sink } playback.props={ node.name=" + kSourceName +
-           " node.description=\"" + utf8(kSourceDescription) + "\" media.class=Audio/Source } }";
+           utf8(kSinkDescription) + "\" media.class=Audio/Sink" + rank +
+           " } playback.props={ node.name=" + kSourceName + " node.description=\"" +
+           utf8(kSourceDescription) + "\" media.class=Audio/Source" + rank + " } }";
 }
 
 struct ProxyDestroy {

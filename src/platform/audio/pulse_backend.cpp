@@ -107,6 +107,14 @@ std::optional<Part> routePart(const LoadedModule& m) {
     return std::nullopt;
 }
 
+// The properties of a device of the route. PulseAudio ranks devices by their kind alone (a
+// null sink below every sound card) and keeps the rank as one more property; PipeWire's
+// PulseAudio service hands it to the session manager, which then never prefers our device.
+std::string deviceProperties(const char8_t* description) {
+    return std::string("\"device.description=") + utf8(description) +
+           " priority.session=" + kSessionPriority + "\"";
+}
+
 class PulseBackend final : public RouteBackend {
   public:
     explicit PulseBackend(const PulseLibrary& pa) : pa_(pa) {}
@@ -161,12 +169,11 @@ class PulseBackend final : public RouteBackend {
     bool build() override {
         Locked locked(*this);
         removeLeftovers();
-        const std::string sinkArgs =
-            std::string("sink_name=") + kSinkName +
-            " sink_properties=device.description=" + utf8(kSinkDescription);
-        const std::string sourceArgs =
-            std::string("master=") + kSinkName + ".monitor source_name=" + kSourceName +
-            " source_properties=device.description=" + utf8(kSourceDescription);
+        const std::string sinkArgs = std::string("sink_name=") + kSinkName +
+                                     " sink_properties=" + deviceProperties(kSinkDescription);
+        const std::string sourceArgs = std::string("master=") + kSinkName +
+                                       ".monitor source_name=" + kSourceName +
+                                       " source_properties=" + deviceProperties(kSourceDescription);
         if (!load(Part::Sink, "module-null-sink", sinkArgs) ||
             !load(Part::Source, "module-remap-source", sourceArgs)) {
             unloadAll();

@@ -17,6 +17,12 @@ inline constexpr const char* kSourceName = "tovrik_mic";
 inline constexpr const char8_t* kSinkDescription = u8"Tovrik音乐";
 inline constexpr const char8_t* kSourceDescription = u8"Tovrik麦克风";
 
+// The rank the session manager gives our nodes when it picks the default output and input,
+// and a stream without a target: below every node it ranks itself (WirePlumber gives
+// devices several hundred and more, its dummy output 500, a node without a rank -1), so
+// any output or input of the desktop is chosen before ours, whenever it appears.
+inline constexpr const char* kSessionPriority = "-1000";
+
 inline const char* utf8(const char8_t* text) {
     return reinterpret_cast<const char*>(text);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts or stops a private sound server for the tests, with everything it keeps in DIR:
-#   sound_server.sh start pipewire|pulseaudio DIR
+#   sound_server.sh start pipewire|pipewire-dummy|pulseaudio DIR
 #   sound_server.sh stop DIR
 # PipeWire needs a session bus (WirePlumber exits without one) and keeps its runtime,
 # state and configuration folders private, so the machine's own server and WirePlumber's
@@ -8,6 +8,8 @@
 # and an input `microphone`, each set as the default (without a configured default,
 # PipeWire would take any new source as the default input, and WirePlumber drops its
 # fallback output as soon as another sink appears). Ready when the defaults are in place.
+# `pipewire-dummy` is PipeWire as on a machine without sound devices: only the dummy output
+# that its PulseAudio service keeps while no other sink exists, and no default chosen.
 set -euo pipefail
 
 stop() {
@@ -54,7 +56,7 @@ start() {
   export XDG_RUNTIME_DIR=$dir/runtime XDG_STATE_HOME=$dir/state XDG_CONFIG_HOME=$dir/config
   export PIPEWIRE_RUNTIME_DIR=$dir/runtime PULSE_SERVER=unix:$dir/runtime/pulse/native
   case $kind in
-    pipewire)
+    pipewire | pipewire-dummy)
       dbus-daemon --session --fork --print-pid --address="unix:path=$dir/runtime/bus" \
         >"$dir/dbus.pid"
       export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/runtime/bus
@@ -66,6 +68,11 @@ start() {
       # A default output shows that WirePlumber runs: its fallback sink, or a sink some
       # client made in the meantime (a route rebuilt after a restart).
       ready='^Default Sink: [[:alnum:]_]'
+      if [ "$kind" = pipewire-dummy ]; then
+        wait_for '^Default Sink: auto_null$' && wait_for '^Default Source: auto_null.monitor$' &&
+          return 0
+        fail "$kind" "$dir"
+      fi
       ;;
     pulseaudio)
       cat >"$dir/config/default.pa" <<'PA'
@@ -93,9 +100,13 @@ PA
     wait_for '^Default Sink: speakers$' && wait_for '^Default Source: microphone$'; then
     return 0
   fi
-  echo "the $kind server did not come up with its devices; its logs:" >&2
-  tail -n 20 "$dir"/*.log >&2 || true
-  stop "$dir"
+  fail "$kind" "$dir"
+}
+
+fail() {
+  echo "the $1 server did not come up with its devices; its logs:" >&2
+  tail -n 20 "$2"/*.log >&2 || true
+  stop "$2"
   exit 1
 }
 
@@ -103,7 +114,7 @@ case ${1:-} in
   start) start "$2" "$3" ;;
   stop) stop "$2" ;;
   *)
-    echo "usage: $0 start pipewire|pulseaudio DIR | stop DIR" >&2
+    echo "usage: $0 start pipewire|pipewire-dummy|pulseaudio DIR | stop DIR" >&2
     exit 2
     ;;
 esac

@@ -183,11 +183,16 @@ inline void unloadLeftRoute() {
         runOutput({"pactl", "unload-module", *index});
 }
 
-inline std::string defaultSource() {
-    std::string name = runOutput({"pactl", "get-default-source"}).value_or("");
+// The server's default "sink" or "source" by name; "" without an answer.
+inline std::string defaultDevice(const std::string& kind) {
+    std::string name = runOutput({"pactl", "get-default-" + kind}).value_or("");
     while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
         name.pop_back();
     return name;
+}
+
+inline std::string defaultSource() {
+    return defaultDevice("source");
 }
 
 // Records `seconds` of `device` into the WAV file `path`. parecord asks for a short
