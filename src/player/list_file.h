@@ -9,6 +9,11 @@
 // full-width colon out again. Paths without such a run are written as they stand, so
 // the program's earlier lists read unchanged. The link is everything after the
 // separator and needs no such care.
+//
+// A path is stored as the program's text for it. Where two files of one folder have
+// names that read alike (UTF-8 and GBK bytes of the same characters), the one kept by its
+// own bytes starts with "※=" (platform/codepage/file_names.h), so each line names its own
+// file; every path without that mark reads as it always did.
 
 #include "text/text.h"
 

@@ -63,7 +63,7 @@ template <class Visit> bool anyEntry(const std::string& folder, Visit visit) {
             regular = ::fstatat(::dirfd(dir.get()), entry->d_name, &info, 0) == 0 &&
                       S_ISREG(info.st_mode);
         }
-        if (visit(codepage::fileNameFromUtf8(raw), regular))
+        if (visit(codepage::fileNameFromUtf8(raw, folder), regular))
             return true;
     }
     return false;

@@ -118,6 +118,36 @@ TEST_F(PlaylistTest, AddFolderTakesItsMp3FilesOfAnyCase) {
     EXPECT_TRUE(messages().empty());
 }
 
+// `晴天.mp3` in UTF-8 and the same characters in GBK bytes, side by side: two songs, each
+// stored in the list file and read back as its own file.
+TEST_F(PlaylistTest, SongsWhoseNamesReadAlikeStayTwoSongs) {
+    const Text music = folder_ + "音乐";
+    QDir(toQt(folder_)).mkpath(toQt("音乐"));
+    const std::string folder = fsPath(music);
+    std::ofstream(folder + "/" + reinterpret_cast<const char*>(u8"晴天.mp3")) << "utf8";
+    std::ofstream(folder + "/\xC7\xE7\xCC\xEC.mp3") << "gbk";
+    dialogs_.double_.folderAnswers.push_back(music);
+    select("添加文件夹");
+    ASSERT_TRUE(QTest::qWaitFor([] { return player::playlist().count() == 2; }));
+    std::vector<Text> added(player::playlist().paths().begin(), player::playlist().paths().end());
+    std::sort(added.begin(), added.end());
+    ASSERT_EQ(added, (std::vector<Text>{music + "/※=晴天.mp3", music + "/晴天.mp3"}));
+
+    saveList();
+    waitForListSaved();
+    const Array<Text> saved = player::playlist().paths();
+    player::playlist().clear();
+    ListClear(form().列表框1);
+    loadList();
+    ASSERT_EQ(player::playlist().paths(), saved);
+    for (int i = 1; i <= 2; ++i) {
+        const Text& path = player::playlist().path(i);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ToText(ReadWholeFile(path)), path == music + "/晴天.mp3" ? "utf8" : "gbk");
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
 // A line break in a song's path would end its line in the list file: such songs are
 // left out when added, whichever way, and named in a message; the others are added.
 TEST_F(PlaylistTest, SongsWithLineBreaksInTheirPathsAreRefusedWhenAdded) {

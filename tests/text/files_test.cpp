@@ -350,6 +350,41 @@ TEST_F(FileOps, AUtf8NameIsTakenBeforeTheSameNameInGbkBytes) {
     EXPECT_EQ(fsPath(at("新.mp3")), dir_ + "/" + reinterpret_cast<const char*>(u8"新.mp3"));
 }
 
+// Entries of one folder whose names read alike, as `晴天.mp3` in UTF-8 and in GBK bytes,
+// stay apart: the one kept by its own bytes is marked "※=", and a name that itself starts
+// like a mark gets one "※" more. Each case: the name's bytes on disk, and the text it is
+// listed as, which leads back to the very file.
+TEST_F(FileOps, NamesThatReadAlikeStayApart) {
+    const auto utf8 = [](const char8_t* name) {
+        return std::string(reinterpret_cast<const char*>(name));
+    };
+    const std::pair<std::string, Text> cases[] = {
+        {utf8(u8"晴天.mp3"), "晴天.mp3"},
+        {"\xC7\xE7\xCC\xEC.mp3", "※=晴天.mp3"},
+        {"\xB8\xE8.mp3", "歌.mp3"}, // GBK bytes with no UTF-8 name beside them
+        {utf8(u8"※=a.mp3"), "※※=a.mp3"},
+        {utf8(u8"※※b.mp3"), "※※※b.mp3"},
+        {utf8(u8"※c.mp3"), "※c.mp3"},
+        {"\xA1\xF9=d.mp3", "※=※=d.mp3"}, // GBK bytes that start like the mark
+    };
+    for (const auto& [disk, text] : cases)
+        std::ofstream(dir_ + "/" + disk) << disk;
+    const Array<Text> listed = ListFiles(dir_, "*");
+    EXPECT_EQ(listed.count(), static_cast<int>(std::size(cases)));
+    for (const auto& [disk, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), text), listed.end());
+        EXPECT_EQ(fsPath(at(text)), dir_ + "/" + disk);
+        EXPECT_EQ(ToText(ReadWholeFile(at(text))), disk);
+    }
+    // A path given whole, as on the command line, is told apart the same way.
+    std::string program = "tovrik", gbk = dir_ + "/\xC7\xE7\xCC\xEC.mp3";
+    char* argv[] = {program.data(), gbk.data(), nullptr};
+    SetCommandLine(2, argv);
+    EXPECT_EQ(CommandLineArgs(), Array<Text>{at("※=晴天.mp3")});
+    SetCommandLine(1, argv);
+}
+
 TEST(ProcessOps, CommandLineKeepsEachArgumentWhole) {
     std::string song(reinterpret_cast<const char*>(u8"/音乐/歌 1.mp3"));
     std::string program = "tovrik", spaced = "a b.MP3", gbk = "/\xD2\xF4/\xB8\xE8.mp3";

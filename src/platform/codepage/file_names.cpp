@@ -73,7 +73,8 @@ std::optional<std::string> exactly(std::string_view component, bool toUtf8) {
     return converted;
 }
 
-// Calls `convert(component)` for every "/"-separated component, joining the results.
+// Calls `convert(bytesBefore, doneBefore, component)` for every "/"-separated component,
+// with the path before it as given and as converted so far, joining the results.
 template <class Convert> std::string eachComponent(std::string_view path, Convert convert) {
     if (plainAscii(path))
         return std::string(path);
@@ -81,7 +82,7 @@ template <class Convert> std::string eachComponent(std::string_view path, Conver
     out.reserve(path.size() + path.size() / 2);
     for (std::size_t start = 0;;) {
         const std::size_t slash = path.find('/', start);
-        out += convert(out, path.substr(start, slash - start));
+        out += convert(path.substr(0, start), out, path.substr(start, slash - start));
         if (slash == std::string_view::npos)
             return out;
         out += '/';
@@ -94,35 +95,85 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// "※": a text component that starts with it twice, or with kOwnBytesMark, gets it once
+// more.
+constexpr std::string_view kMark = kOwnBytesMark.substr(0, 2);
+
+bool startsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+bool needsOneMarkMore(std::string_view text) {
+    return startsWith(text, kOwnBytesMark) ||
+           (startsWith(text, kMark) && startsWith(text.substr(kMark.size()), kMark));
+}
+
+std::string escaped(std::string text) {
+    return needsOneMarkMore(text) ? std::string(kMark) + text : text;
+}
+
+// A text component on its way back: its own bytes when marked so, else the text with
+// the doubled mark undone.
+struct Unescaped {
+    bool ownBytes;
+    std::string_view text;
+};
+
+Unescaped unescaped(std::string_view component) {
+    if (startsWith(component, kOwnBytesMark))
+        return {true, component.substr(kOwnBytesMark.size())};
+    if (startsWith(component, kMark) && needsOneMarkMore(component.substr(kMark.size())))
+        return {false, component.substr(kMark.size())};
+    return {false, component};
+}
+
 } // namespace
 
-std::string fileNameFromUtf8(std::string_view bytes) {
-    return eachComponent(bytes, [](const std::string&, std::string_view component) {
-        if (plainAscii(component))
+std::string fileNameFromUtf8(std::string_view bytes, std::string_view folder) {
+    const std::string base =
+        folder.empty() || bytes.substr(0, 1) == "/" ? std::string() : std::string(folder) + "/";
+    return eachComponent(
+        bytes, [&base](std::string_view before, const std::string&, std::string_view component) {
+            if (plainAscii(component))
+                return std::string(component);
+            if (std::optional<std::string> text = exactly(component, false))
+                return escaped(std::move(*text));
+            // Not UTF-8: the bytes stay. Marked where they read as the UTF-8 name of another
+            // entry beside them, or would read back as marked.
+            const std::optional<std::string> twin = exactly(component, true);
+            if ((twin && exists(base + std::string(before) + *twin)) || needsOneMarkMore(component))
+                return std::string(kOwnBytesMark) + std::string(component);
             return std::string(component);
-        return exactly(component, false).value_or(std::string(component));
-    });
+        });
 }
 
 std::string fileNameToUtf8(std::string_view text) {
-    return eachComponent(text, [](const std::string&, std::string_view component) {
-        if (plainAscii(component))
-            return std::string(component);
-        return exactly(component, true).value_or(std::string(component));
-    });
+    return eachComponent(text,
+                         [](std::string_view, const std::string&, std::string_view component) {
+                             if (plainAscii(component))
+                                 return std::string(component);
+                             const Unescaped name = unescaped(component);
+                             if (name.ownBytes)
+                                 return std::string(name.text);
+                             return exactly(name.text, true).value_or(std::string(name.text));
+                         });
 }
 
 std::string diskPath(std::string_view text) {
-    return eachComponent(text, [](const std::string& before, std::string_view component) {
-        if (plainAscii(component))
-            return std::string(component);
-        std::optional<std::string> utf8 = exactly(component, true);
-        if (utf8 && (*utf8 == component || exists(before + *utf8)))
+    return eachComponent(
+        text, [](std::string_view, const std::string& before, std::string_view component) {
+            if (plainAscii(component))
+                return std::string(component);
+            const Unescaped name = unescaped(component);
+            if (name.ownBytes)
+                return std::string(name.text);
+            std::optional<std::string> utf8 = exactly(name.text, true);
+            if (utf8 && (*utf8 == name.text || exists(before + *utf8)))
+                return *utf8;
+            if (exists(before + std::string(name.text)) || !utf8)
+                return std::string(name.text);
             return *utf8;
-        if (exists(before + std::string(component)) || !utf8)
-            return std::string(component);
-        return *utf8;
-    });
+        });
 }
 
 } // namespace codepage
