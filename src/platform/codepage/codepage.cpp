@@ -6,6 +6,11 @@
 namespace codepage {
 namespace {
 
+// Set once one of this thread's converters is closed (at the thread's end): a text
+// converted after that, by a destructor that runs later, converts to nothing instead of
+// reaching a closed converter.
+thread_local bool convertersClosed = false;
+
 // One iconv converter, opened once per thread and direction and reused for every
 // conversion: opening one costs far more than converting a short text, and a converter
 // holds state, so threads never share one.
@@ -15,6 +20,7 @@ class Converter {
     ~Converter() {
         if (valid())
             iconv_close(cd_);
+        convertersClosed = true;
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -22,7 +28,7 @@ class Converter {
     // Converts `input`. An unconvertible or cut-short input unit is replaced by
     // `replacement` (already in the target encoding) and skipped by `skip` bytes.
     std::string convert(std::string_view input, std::string_view replacement, std::size_t skip) {
-        if (!valid())
+        if (!valid() || convertersClosed)
             return {};
         // Back to the initial state, whatever the last conversion ended in.
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);

@@ -8,6 +8,12 @@
 namespace codepage {
 namespace {
 
+// Set once this thread's converters are closed (at the thread's end). A name converted
+// after that, by a destructor that runs later, converts nothing: a converter's own
+// members cannot say so, since a store into an object that is being destroyed may be
+// left out by the compiler.
+thread_local bool convertersClosed = false;
+
 // A strict converter: the whole input converts, or nothing does. One per thread and
 // direction, reused (opening one costs far more than converting a name).
 class StrictConverter {
@@ -16,7 +22,7 @@ class StrictConverter {
     ~StrictConverter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd_);
-        cd_ = reinterpret_cast<iconv_t>(-1); // a use after the thread's end converts nothing
+        convertersClosed = true;
     }
     StrictConverter(const StrictConverter&) = delete;
     StrictConverter& operator=(const StrictConverter&) = delete;
@@ -60,6 +66,8 @@ bool plainAscii(std::string_view bytes) {
 // `component` converted from one encoding to the other, when it converts back to the
 // very same bytes; otherwise nothing.
 std::optional<std::string> exactly(std::string_view component, bool toUtf8) {
+    if (convertersClosed)
+        return std::nullopt;
     thread_local StrictConverter fromLocal("UTF-8", "GB18030");
     thread_local StrictConverter toLocal("GB18030", "UTF-8");
     StrictConverter& there = toUtf8 ? fromLocal : toLocal;

@@ -1,7 +1,8 @@
-// The local code page against known byte strings.
+// The local code page against known byte strings, and file names at a thread's end.
 
 #include "platform/codepage/code_page_rules.h"
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/file_names.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -159,6 +160,38 @@ TEST(CodePageRules, LettersMapOnlyAsOneByteCharacters) {
                                        0) == 2);
     static_assert(codepage::charLength("\x81", 0) == 0);
     static_assert(codepage::charLength("A\x81", 0) == 1);
+}
+
+} // namespace
+
+namespace {
+
+// What a destructor converts at a thread's end, after the thread's converters are closed:
+// a file name keeps its bytes and a text converts to nothing, without touching a closed
+// converter (which crashed).
+struct LateConversions {
+    std::string path;
+    std::string utf8 = "unset";
+};
+
+LateConversions lateResults;
+
+struct ConvertsWhenDestroyed {
+    ~ConvertsWhenDestroyed() {
+        lateResults.path = codepage::diskPath("/tmp/\xB8\xE8/\xB4\xCA.mp3");
+        lateResults.utf8 = codepage::localToUtf8("\xB8\xE8");
+    }
+};
+
+TEST(Codepage, ConversionsAfterTheThreadsConvertersAreClosedConvertNothing) {
+    std::thread([] {
+        // Made before the converters, so destroyed after them.
+        thread_local ConvertsWhenDestroyed late;
+        EXPECT_EQ(codepage::localToUtf8("\xB8\xE8"), "\xE6\xAD\x8C");
+        EXPECT_EQ(codepage::diskPath("/tmp/\xB8\xE8"), "/tmp/\xE6\xAD\x8C");
+    }).join();
+    EXPECT_EQ(lateResults.path, "/tmp/\xB8\xE8/\xB4\xCA.mp3");
+    EXPECT_EQ(lateResults.utf8, "");
 }
 
 } // namespace
