@@ -1,22 +1,28 @@
 # The two commands of the README:
 #   make run   installs what is missing, builds and starts the program (ARGS="a.mp3 b.mp3")
-#   make test  installs what is missing, builds and runs every test headless
+#   make test  installs what is missing, builds everything (tests, benchmarks and fuzz
+#              targets included) and runs every test headless
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 ARGS  ?=
 
-.PHONY: all deps build run test bench fuzz check-asan check-tsan deb clean
+.PHONY: all deps configure build run test bench fuzz check-asan check-tsan deb clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Everything: the program, every test, benchmark and fuzz target.
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it is made of.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tovrik
 	@scripts/run $(BUILD)/src/tovrik $(ARGS)
 
 test: build

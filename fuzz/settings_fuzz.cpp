@@ -6,6 +6,7 @@
 // colour (0..0xFFFFFF), whatever number the file holds.
 
 #include "fuzz_check.h"
+#include "platform/paths/program_folders.h"
 #include "settings/settings_file.h"
 #include "text/files.h"
 
@@ -20,14 +21,16 @@ const Text kFolder = "/music/lyrics/";
 
 struct ProgramFolder {
     std::string folder;
+    std::string file; // the settings file as the file system names it
     ProgramFolder() {
         char name[] = "/tmp/settings_fuzz.XXXXXX";
         require(mkdtemp(name) != nullptr, "a temporary folder");
         folder = name;
         SetProgramDirectory(folder);
+        file = fsPath(settings::settingsFilePath());
     }
     ~ProgramFolder() {
-        unlink(fsPath(settings::settingsFilePath()).c_str());
+        unlink(file.c_str());
         rmdir(folder.c_str());
     }
 };
@@ -39,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes content(data, data + size);
     {
         // Written plainly: the program's own atomic write syncs to disk, far too slow here.
-        std::ofstream out(fsPath(settings::settingsFilePath()), std::ios::binary | std::ios::trunc);
+        std::ofstream out(program.file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         require(static_cast<bool>(out), "the settings file written");
     }
