@@ -44,9 +44,13 @@ int main(int argc, char** argv) {
     // XWayland under a Wayland session.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-    if (std::string_view(std::getenv("QT_QPA_PLATFORM")) == "xcb" && !std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "tovrik: no X display (DISPLAY is not set); start it on a desktop, "
-                             "or headless with: xvfb-run -a tovrik\n");
+    // Qt would abort on an empty DISPLAY as on a missing one.
+    const char* display = std::getenv("DISPLAY");
+    if (std::string_view(std::getenv("QT_QPA_PLATFORM")) == "xcb" && (!display || !*display)) {
+        std::fprintf(stderr,
+                     "tovrik: no X display (DISPLAY is %s); start it on a desktop, "
+                     "or headless with: xvfb-run -a tovrik\n",
+                     display ? "empty" : "not set");
         return 1;
     }
     // Qt sees the program's name and the songs only; it takes out its own options

@@ -1,5 +1,6 @@
 #include "appearance/skins.h"
 
+#include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/program_folders.h"
 #include "platform/picture/picture.h"
@@ -7,6 +8,9 @@
 #include "shell/form_builders.h"
 #include "shell/forms.h"
 #include "text/files.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace appearance {
 
@@ -20,37 +24,114 @@ Text defaultSkinPath() {
     return DataDirectory() + "/Tovrik图片";
 }
 
+// The dialog's one entry lists every kind the decoders read.
+Text skinFilter() {
+    Text shown, patterns;
+    for (const char* pattern : pictureFilePatterns()) {
+        shown += (shown.empty() ? "" : "；") + Text(pattern);
+        patterns += (patterns.empty() ? "" : ";") + Text(pattern);
+    }
+    return "图片文件（" + shown + "）|" + patterns;
+}
+
+// Why a picture file cannot be shown, as the user is told.
+Text pictureFaultText(PictureFault fault) {
+    switch (fault) {
+    case PictureFault::NotAPicture:
+        return "它不是 BMP、JPEG、PNG 或 GIF 图片";
+    case PictureFault::Damaged:
+        return "图片已损坏或不完整";
+    case PictureFault::TooLarge:
+        return "图片太大（超过 " + ToText(kMaxPicturePixels / 10000) + " 万像素）";
+    case PictureFault::None:
+        break;
+    }
+    return {};
+}
+
+// Reads the picture file whole into `bytes`; returns why it is no skin, "" when read.
+Text readSkin(const Text& path, Bytes& bytes) {
+    int code = 0;
+    switch (ReadFile(path, bytes, 0, &code)) {
+    case ReadError::None:
+        break;
+    case ReadError::NotAFile:
+        return "它不是文件（是文件夹或设备）";
+    case ReadError::Missing:
+        return "文件不存在";
+    default:
+        return "文件无法读取：" + ErrorText(code);
+    }
+    if (bytes.empty())
+        return "文件是空的";
+    return {};
+}
+
+// Shows the bytes on the main window if they decode there, and returns ""; else the
+// window goes on showing what it showed, and the reason is returned. The window's own
+// decoding is the judge, so a picture is decoded once when it is good.
+Text showOnMainWindow(const std::shared_ptr<const Bytes>& bytes) {
+    MainForm& main = mainForm();
+    const std::shared_ptr<const Bytes> before = main.sharedBackgroundPicture();
+    main.shareBackgroundPicture(bytes);
+    if (main.showsBackgroundPicture())
+        return {};
+    main.shareBackgroundPicture(before);
+    return pictureFaultText(readPicture(*bytes).fault);
+}
+
+// What start-up could not do is told without a box that waits for an answer: the
+// program may be started unattended, and it goes on as if the file were not there.
+void tellAtStartUp(const Text& message) {
+    std::fprintf(stderr, "tovrik: %s\n", codepage::localToUtf8(message).c_str());
+}
+
 void chooseSkin() {
     MainForm& main = mainForm();
     CommonDialog& dialog = skinDialog;
     dialog.type = 0;
     dialog.title = "打开图片文件";
-    dialog.filter = "图片文件（*.bmp；*.jpg；*.gif）|*.bmp;*.jpg;*.gif";
+    dialog.filter = skinFilter();
     if (!OpenFileDialog(dialog, &main))
         return;
     const Text chosen = dialog.fileName;
-    main.setBackgroundPicture(ReadWholeFile(chosen));
+    Bytes read;
+    Text fault = readSkin(chosen, read);
+    const auto bytes = std::make_shared<const Bytes>(std::move(read));
+    if (fault.empty())
+        fault = showOnMainWindow(bytes);
+    if (!fault.empty()) {
+        ShowMessage("无法用作皮肤：" + chosen + "\r\n" + fault + "。皮肤和默认皮肤都没有改变。",
+                    MB_EXCLAMATION, "错误！", &main);
+        return;
+    }
     if (Form* lyrics = form(FormId::Lyrics))
-        lyrics->setBackgroundPicture(ReadWholeFile(chosen));
+        lyrics->shareBackgroundPicture(bytes);
     if (ShowMessage("皮肤设置完成，是否设置为默认皮肤？", MB_YESNO, "询问：", &main) != ID_YES)
         return;
-    // A picture that vanished while the question was open must not replace the default
-    // skin with an empty file.
+    // The default skin becomes the picture shown, as it was read; a picture that
+    // vanished while the question was open leaves the old default alone.
     if (FileExists(chosen) && paths::ensureDirectory(fsPath(DataDirectory())) == 0)
         // A default that cannot be written stays the old one; the chosen skin shows anyway.
-        static_cast<void>(WriteWholeFile(defaultSkinPath(), ReadWholeFile(chosen)));
+        static_cast<void>(WriteWholeFile(defaultSkinPath(), *bytes));
 }
 
 } // namespace
 
 void showDefaultSkin() {
-    Text path = defaultSkinPath();
-    if (FileExists(path))
-        mainForm().setBackgroundPicture(ReadWholeFile(path));
+    const Text path = defaultSkinPath();
+    if (!FileExists(path))
+        return;
+    Bytes read;
+    Text fault = readSkin(path, read);
+    if (fault.empty())
+        fault = showOnMainWindow(std::make_shared<const Bytes>(std::move(read)));
+    if (!fault.empty())
+        tellAtStartUp("默认皮肤无法显示（" + fault + "），本次使用内置皮肤：" + path);
 }
 
 void registerHandlers() {
-    setPictureDecoder([](const Bytes& bytes) { return decodePicture(bytes); });
+    setPictureDecoder([](const Bytes& bytes, QSize fit) { return decodePicture(bytes, fit); });
 }
 
 void buildPanel(Form& window) {

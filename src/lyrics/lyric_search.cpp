@@ -125,7 +125,8 @@ Text findLyricFile(const LyricSearchRequest& request) {
     if (!request.link.empty() && PathExists(request.link))
         return request.link;
     Text found = existingLyricPath(withLrcExtension(request.songPath));
-    if (found.empty())
+    // No lyrics folder is no place to look: an empty folder must not become the current one.
+    if (found.empty() && !request.folder.empty())
         found = existingLyricPath(request.folder + withLrcExtension(FileName(request.songPath)));
     return found;
 }

@@ -39,7 +39,8 @@ void confirmSettings() {
     if (!window)
         return;
     Text folder = caption(window->编辑框1);
-    if (TextRight(folder, 1) != kFolderSeparator) {
+    // An empty box means no lyrics folder: "/" would send the search to the root.
+    if (!folder.empty() && TextRight(folder, 1) != kFolderSeparator) {
         folder += kFolderSeparator;
         setCaption(window->编辑框1, folder);
     }

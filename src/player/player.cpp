@@ -9,6 +9,8 @@
 #include "shell/forms.h"
 #include "shell/runtime.h"
 
+#include <QEvent>
+
 namespace player {
 
 namespace {
@@ -55,7 +57,35 @@ QAction* modeItem(QMenu* menu, const Text& text) {
     return action;
 }
 
+// Shows the label's caption in whole characters: a name wider than the label ends in
+// "…" instead of a character cut in half at its edge, and the whole name is its tooltip.
+void fitSongName(TransparentLabel* label) {
+    const QString whole = toQt(caption(label));
+    const QString shown =
+        label->fontMetrics().elidedText(whole, Qt::ElideRight, label->contentsRect().width());
+    label->setText(shown);
+    label->setToolTip(shown == whole ? QString() : whole);
+}
+
+// Fits the name again when the label's font or width changes (a skin's style sheet).
+class SongNameFitter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::Resize)
+            fitSongName(static_cast<TransparentLabel*>(watched));
+        return false;
+    }
+};
+
 } // namespace
+
+void showSongName(const Text& name) {
+    setCaption(built.歌曲名标签, name);
+    fitSongName(built.歌曲名标签);
+}
 
 Panel& panel() {
     return built;
@@ -69,6 +99,7 @@ void buildPanel(Form& w) {
     p.关闭按钮 =
         place(new PictureButton(&w, PictureButton::Picture::Close), "关闭按钮", 620, 0, 38, 18);
     p.歌曲名标签 = tlabel(&w, "歌曲名标签", 383, 26, 248, 16, "等待播放");
+    p.歌曲名标签->installEventFilter(new SongNameFitter(p.歌曲名标签));
     p.时间标签 = tlabel(&w, "时间标签", 485, 40, 48, 24, "00:00");
     p.总时间标签 = tlabel(&w, "总时间标签", 616, 64, 32, 16, "00:00");
     p.歌曲进度条 = slider(&w, "歌曲进度条", 365, 72, 288, 16, 0);

@@ -34,4 +34,8 @@ struct Panel {
 // The panel built last (every pointer null before the first build).
 Panel& panel();
 
+// Makes `name` the caption of 歌曲名标签, which shows it in whole characters: a name
+// wider than the label ends in "…" (the caption, and the title made from it, stay whole).
+void showSongName(const Text& name);
+
 } // namespace player

@@ -43,7 +43,7 @@ void playSong(int index) {
     moveSeekBar(0);
     player::playlist().setCurrent(index);
     form.列表框1->setSelection(index - 1);
-    setCaption(form.歌曲名标签, ListItemText(form.列表框1, index - 1));
+    player::showSongName(ListItemText(form.列表框1, index - 1));
     form.window->setTitle("Tovrik自动喊话 - " + caption(form.歌曲名标签) + " ");
     songLength = engine.lengthSeconds();
     form.歌曲进度条->setMaximum(songLength);

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::function<QImage(const Bytes&)> pictureDecoder = [](const Bytes& bytes) {
+std::function<QImage(const Bytes&, QSize)> pictureDecoder = [](const Bytes& bytes, QSize) {
     QImage image;
     image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
     return image;
@@ -46,7 +46,7 @@ void centreOnScreen(QWidget* window) {
 
 } // namespace
 
-void setPictureDecoder(std::function<QImage(const Bytes&)> decoder) {
+void setPictureDecoder(std::function<QImage(const Bytes&, QSize)> decoder) {
     pictureDecoder = std::move(decoder);
 }
 
@@ -71,10 +71,42 @@ void Form::setTitle(const Text& title) {
     setWindowTitle(title.empty() ? u" "_qs : toQt(title));
 }
 
+const Bytes& Form::backgroundPicture() const {
+    static const Bytes none;
+    return picture_ ? *picture_ : none;
+}
+
 void Form::setBackgroundPicture(const Bytes& bytes) {
-    picture_ = bytes;
-    image_ = bytes.empty() ? QImage() : pictureDecoder(bytes);
+    shareBackgroundPicture(std::make_shared<const Bytes>(bytes));
+}
+
+void Form::shareBackgroundPicture(std::shared_ptr<const Bytes> bytes) {
+    picture_ = std::move(bytes);
+    decodeBackground();
     update();
+}
+
+QSize Form::pictureSize() const {
+    return size() * devicePixelRatio();
+}
+
+void Form::decodeBackground() {
+    decodedFor_ = pictureSize();
+    const Bytes& bytes = backgroundPicture();
+    image_ = bytes.empty() ? QImage() : pictureDecoder(bytes, decodedFor_);
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A picture shrunk for the old size would be stretched for a larger one: it is
+    // decoded again. The image reaches the old size only where it was shrunk (or was
+    // that size already, which costs one decode more).
+    const QSize now = pictureSize();
+    const bool wider = now.width() > decodedFor_.width() && image_.width() == decodedFor_.width();
+    const bool taller =
+        now.height() > decodedFor_.height() && image_.height() == decodedFor_.height();
+    if (!image_.isNull() && (wider || taller))
+        decodeBackground();
 }
 
 WindowState Form::state() const {

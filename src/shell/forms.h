@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,9 +27,14 @@ class Form : public QWidget {
     void setTitle(const Text& title);
 
     // Background picture: the bytes of a picture file, drawn to fill the window. Bytes
-    // that do not decode leave the form's own background.
-    const Bytes& backgroundPicture() const { return picture_; }
+    // that do not decode leave the form's own background. The picture is decoded for
+    // the window's size; windows showing the same picture share its bytes.
+    const Bytes& backgroundPicture() const;
+    std::shared_ptr<const Bytes> sharedBackgroundPicture() const { return picture_; }
     void setBackgroundPicture(const Bytes& bytes);
+    void shareBackgroundPicture(std::shared_ptr<const Bytes> bytes);
+    // True while the background picture decoded and is drawn.
+    bool showsBackgroundPicture() const { return !image_.isNull(); }
 
     WindowState state() const;
     void setState(WindowState state);
@@ -49,19 +55,25 @@ class Form : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void setDraggable(bool draggable) { draggable_ = draggable; }
 
   private:
     FormId id_;
     Text title_;
-    Bytes picture_;
+    void decodeBackground();
+    QSize pictureSize() const; // the window's size in device pixels
+
+    std::shared_ptr<const Bytes> picture_;
     QImage image_;
+    QSize decodedFor_; // the size image_ was decoded for
     bool draggable_ = false;
 };
 
-// How picture bytes become an image; the appearance subsystem installs its decoders.
-// A null image means "not a picture".
-void setPictureDecoder(std::function<QImage(const Bytes&)> decoder);
+// How picture bytes become an image for a window of the given size in device pixels
+// (a larger picture may come back shrunk to it); the appearance subsystem installs its
+// decoders. A null image means "not a picture".
+void setPictureDecoder(std::function<QImage(const Bytes&, QSize)> decoder);
 
 // The main window as a bare window: its title, frame, drops and closing. Its controls
 // are the panels the subsystems build into it (setMainWindowPanels).

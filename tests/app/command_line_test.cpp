@@ -96,10 +96,10 @@ TEST(CommandLineTest, TheManualPageNamesTheOptionsAndTheKeyTheHelpNames) {
 }
 
 // Runs the built program with `args`, with an environment that has no DISPLAY and no
-// Qt platform: what an ssh session or a package check has.
-ChildRun runProgram(std::vector<std::string> args) {
+// Qt platform: what an ssh session or a package check has; `added` are further variables.
+ChildRun runProgram(std::vector<std::string> args, std::vector<std::string> added = {}) {
     args.insert(args.begin(), TOVRIK_PROGRAM);
-    std::vector<std::string> variables;
+    std::vector<std::string> variables = std::move(added);
     for (char** variable = environ; *variable != nullptr; ++variable) {
         if (std::strncmp(*variable, "DISPLAY=", 8) != 0 &&
             std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
@@ -130,6 +130,14 @@ TEST(CommandLineTest, TheProgramRefusesAnUnknownOptionWithStatusTwo) {
     const ChildRun run = runProgram({"song.mp3"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("no X display")) << run.err.toStdString();
+}
+
+TEST(CommandLineTest, AnEmptyDisplayIsToldLikeAMissingOne) {
+    // Qt itself would abort (status 134) on an empty DISPLAY.
+    const ChildRun run = runProgram({"song.mp3"}, {"DISPLAY="});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err, QByteArray("tovrik: no X display (DISPLAY is empty); start it on a "
+                                  "desktop, or headless with: xvfb-run -a tovrik\n"));
 }
 
 } // namespace

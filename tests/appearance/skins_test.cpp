@@ -2,6 +2,7 @@
 // beside the executable, and the start-up step that shows it.
 
 #include "appearance/skins.h"
+#include "platform/codepage/codepage.h"
 #include "platform/paths/program_folders.h"
 #include "platform/picture/gif_writer.h"
 #include "platform/picture/test_images.h"
@@ -11,10 +12,13 @@
 #include "text/files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -123,7 +127,8 @@ TEST_F(SkinsTest, EachKindOfPictureBecomesTheBackgroundAndOnYesTheDefault) {
     const ScriptedDialogs& seen = dialogs.double_;
     ASSERT_EQ(seen.titles.size(), 4u);
     EXPECT_EQ(seen.titles[0], "打开图片文件");
-    EXPECT_EQ(seen.filters[0], "图片文件（*.bmp；*.jpg；*.gif）|*.bmp;*.jpg;*.gif");
+    EXPECT_EQ(seen.filters[0], "图片文件（*.bmp；*.jpg；*.jpeg；*.jfif；*.png；*.gif）|"
+                               "*.bmp;*.jpg;*.jpeg;*.jfif;*.png;*.gif");
     ASSERT_EQ(seen.messages.size(), 4u);
     EXPECT_EQ(seen.messages[0], (ScriptedDialogs::Message{kQuestion, MB_YESNO, "询问："}));
 }
@@ -164,14 +169,81 @@ TEST_F(SkinsTest, TheLyricsWindowChangesOnlyWhenItExists) {
     expectHalvesFill(*lyrics);
 }
 
-TEST_F(SkinsTest, AFileThatIsNoPictureIsStillSetAndCopiedButShowsTheFormsBackground) {
-    QImage plain = drawn(mainForm());
+// What a user may choose that is no picture the windows can show, each with the reason
+// the message gives.
+struct Broken {
+    const char* name;
+    Bytes bytes;
+    Text reason;
+};
+std::vector<Broken> brokenPictures() {
+    std::mt19937 random(7);
+    Bytes noise(2000);
+    std::generate(noise.begin(), noise.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    noise[0] = 'x'; // no picture's signature, whatever the seed gives
+    const Bytes png = written("PNG");
     std::string words = "这不是图片 - just some text\r\n";
-    Bytes text(words.begin(), words.end());
-    choose(file("notes.jpg", text), ID_YES);
-    EXPECT_EQ(mainForm().backgroundPicture(), text);
-    EXPECT_EQ(drawn(mainForm()), plain);
-    EXPECT_EQ(ReadWholeFile(defaultSkin), text);
+    return {{"random.jpg", noise, "它不是 BMP、JPEG、PNG 或 GIF 图片"},
+            {"cut.png", Bytes(png.begin(), png.begin() + png.size() / 2), "图片已损坏或不完整"},
+            {"huge.png", pngClaiming(halves(), 20000, 20000), "图片太大（超过 6710 万像素）"},
+            {"empty.jpg", {}, "文件是空的"},
+            {"notes.jpg", Bytes(words.begin(), words.end()), "它不是 BMP、JPEG、PNG 或 GIF 图片"}};
+}
+
+TEST_F(SkinsTest, APictureThatDoesNotDecodeIsRefusedAndChangesNothing) {
+    // The skin and default skin before: a good picture on both windows.
+    const Bytes earlier = written("BMP");
+    ASSERT_TRUE(WriteWholeFile(defaultSkin, earlier));
+    mainForm().setBackgroundPicture(earlier);
+    LoadForm(FormId::Lyrics, &mainForm(), false);
+    Form* lyrics = form(FormId::Lyrics);
+    ASSERT_NE(lyrics, nullptr);
+    lyrics->setBackgroundPicture(earlier);
+    const QImage shown = drawn(mainForm());
+
+    std::vector<Broken> cases = brokenPictures();
+    // A folder with a picture's name.
+    const Text folderPath = fromQt(folder.path()) + "/x.jpg";
+    ASSERT_TRUE(QDir().mkpath(toQt(folderPath)));
+    for (const Broken& c : cases)
+        file(c.name, c.bytes);
+    cases.push_back({"x.jpg", {}, "它不是文件（是文件夹或设备）"});
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.double_.messages.clear();
+        const Text path = fromQt(folder.path()) + "/" + c.name;
+        choose(path, ID_YES); // a Yes that no question may take
+        ASSERT_EQ(dialogs.double_.messages.size(), 1u) << "the refusal alone, no question";
+        const ScriptedDialogs::Message& told = dialogs.double_.messages[0];
+        EXPECT_EQ(told, (ScriptedDialogs::Message{"无法用作皮肤：" + path + "\r\n" + c.reason +
+                                                      "。皮肤和默认皮肤都没有改变。",
+                                                  MB_EXCLAMATION, "错误！"}));
+        EXPECT_EQ(mainForm().backgroundPicture(), earlier);
+        EXPECT_TRUE(mainForm().showsBackgroundPicture());
+        EXPECT_EQ(drawn(mainForm()), shown);
+        EXPECT_EQ(lyrics->backgroundPicture(), earlier);
+        EXPECT_EQ(ReadWholeFile(defaultSkin), earlier) << "the default skin stays";
+        dialogs.double_.messageAnswers.clear();
+    }
+}
+
+TEST_F(SkinsTest, ADefaultSkinThatDoesNotDecodeIsToldOnceAndTheFormsBackgroundStays) {
+    for (const Broken& c : brokenPictures()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(defaultSkin, c.bytes));
+        mainForm().setBackgroundPicture({});
+        testing::internal::CaptureStderr();
+        appearance::showDefaultSkin();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(mainForm().backgroundPicture().empty());
+        EXPECT_FALSE(mainForm().showsBackgroundPicture());
+        EXPECT_TRUE(dialogs.double_.messages.empty()) << "no box waits for an answer";
+        EXPECT_EQ(told, "tovrik: " +
+                            codepage::localToUtf8("默认皮肤无法显示（" + c.reason +
+                                                  "），本次使用内置皮肤：" + defaultSkin) +
+                            "\n");
+        EXPECT_EQ(ReadWholeFile(defaultSkin), c.bytes) << "the file is the user's: kept";
+    }
 }
 
 TEST_F(SkinsTest, WithoutADefaultSkinFileTheFormsBackgroundStays) {

@@ -48,7 +48,7 @@ TEST_F(LyricSettingsWindowTest, OkNormalisesSavesClosesAndRecolours) {
         std::optional<Text> browsed; // nullopt: the browser is not used
         Text folder;
     } cases[] = {
-        {"cancelled browser: the lone separator", Text{}, "/"},
+        {"cancelled browser: no folder", Text{}, ""},
         {"chosen folder gets its separator", Text{"/音乐/歌词"}, "/音乐/歌词/"},
         {"a folder that has it keeps it", std::nullopt, "/old/"},
     };
@@ -115,6 +115,26 @@ TEST_F(LyricSettingsWindowTest, AFailedSaveIsToldOnceAndKeepsTheOldFileWhole) {
     EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())),
               settings::formatSettings(chosen));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// An empty box is no lyrics folder, now and at the next start: "/" would send the search
+// to the root, and an empty folder joined to a name would search the current folder.
+TEST_F(LyricSettingsWindowTest, AnEmptyFolderBoxStaysNoFolder) {
+    QTemporaryDir config;
+    SetProgramDirectory(fromQt(config.path()));
+    setCaption(form().编辑框1, "");
+    click(form().确定按钮);
+    EXPECT_EQ(settings().folder, "");
+    EXPECT_EQ(ToText(ReadWholeFile(settings::settingsFilePath())), "*+*1118481*+*2236962");
+    EXPECT_EQ(settings::readSettings("/before/").folder, "") << "read back empty";
+
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    write("歌曲.lrc", "[00:01]not this one"); // in the current folder only
+    addSong(pathOf("songs/歌曲.mp3"));
+    player::playlist().setCurrent(1);
+    EXPECT_EQ(findLyricFile(lyricSearchSnapshot()), "");
+    ASSERT_TRUE(QDir::setCurrent(before));
 }
 
 TEST_F(LyricSettingsWindowTest, CancelChangesNothing) {

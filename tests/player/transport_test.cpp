@@ -40,6 +40,48 @@ TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
     EXPECT_EQ(searches(), 2);
 }
 
+// A name wider than 歌曲名标签 shows in whole characters ending in "…", never a character
+// cut in half at the label's edge, also after the label's font changes; the caption and
+// the title keep the whole name.
+TEST_F(TransportTest, ALongSongNameShowsInWholeCharacters) {
+    Text name;
+    for (int i = 0; i < 30; ++i)
+        name += "歌😀"; // the emoji is two UTF-16 units, four GB18030 bytes
+    name += ".mp3";
+    addSong(songFile(name), " ", true);
+    addSongs({"短.mp3"});
+    playSong(1);
+    TransparentLabel* label = form().歌曲名标签;
+    EXPECT_EQ(caption(label), name);
+    EXPECT_EQ(window().title(), "Tovrik自动喊话 - " + name + " ");
+    const QString whole = toQt(name);
+    const auto expectWholeCharacters = [&] {
+        const QString shown = label->text();
+        ASSERT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+        const QString kept = shown.chopped(1);
+        EXPECT_TRUE(whole.startsWith(kept));
+        EXPECT_FALSE(kept.isEmpty() || kept.back().isHighSurrogate()) << "half an emoji";
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        EXPECT_EQ(label->toolTip(), whole);
+    };
+    expectWholeCharacters();
+    const QString before = label->text();
+    const QFont original = label->font();
+    QFont larger = original;
+    if (larger.pointSizeF() > 0)
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+    else
+        larger.setPixelSize(larger.pixelSize() * 2);
+    label->setFont(larger); // as a skin's style sheet may
+    expectWholeCharacters();
+    EXPECT_LT(label->text().size(), before.size()) << "fewer characters fit";
+
+    playSong(2);
+    EXPECT_EQ(label->text(), u"短.mp3"_qs) << "a name that fits shows whole";
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    label->setFont(original);
+}
+
 TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
     addSongs({"歌曲一.mp3"});
     addSong(folder_ + "已删除.mp3", " ", true);

@@ -207,4 +207,48 @@ TEST_F(FormsTest, ALabelTakesALeftPressOnlyWhenItIsBound) {
     main.removeEventFilter(&window);
 }
 
+// A picture is decoded for the window's size (the decoder may shrink a larger one to
+// it), again when the window grows past what it was shrunk to, and windows showing the
+// same picture share its bytes.
+TEST_F(FormsTest, ABackgroundPictureIsDecodedForTheWindowsSize) {
+    static std::vector<QSize> asked; // outlives the test: the decoder stays installed
+    asked.clear();
+    // A picture of 1000 x 1000 pixels, given back no larger than asked for; "bad" is
+    // no picture at all.
+    setPictureDecoder([](const Bytes& bytes, QSize fit) {
+        asked.push_back(fit);
+        if (bytes == ToBytes("bad"))
+            return QImage();
+        QImage image(QSize(1000, 1000).boundedTo(fit), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    });
+    Form window(FormId::Lyrics, nullptr, 300, 200);
+    window.show(); // a hidden window hears of its resizes only when shown
+    const qreal ratio = window.devicePixelRatio();
+    window.setBackgroundPicture(ToBytes("picture"));
+    EXPECT_TRUE(window.showsBackgroundPicture());
+    EXPECT_EQ(asked, (std::vector<QSize>{QSize(300, 200) * ratio}));
+
+    window.resize(250, 180); // smaller: the image is stretched down
+    EXPECT_EQ(asked.size(), 1u);
+    window.resize(400, 180); // wider than the shrunk image: decoded again
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], QSize(400, 180) * ratio);
+
+    Form other(FormId::LyricSettings, nullptr, 100, 100);
+    other.shareBackgroundPicture(window.sharedBackgroundPicture());
+    EXPECT_EQ(&other.backgroundPicture(), &window.backgroundPicture()) << "shared, not copied";
+    EXPECT_EQ(asked.back(), QSize(100, 100) * ratio) << "decoded for its own size";
+
+    window.setBackgroundPicture(ToBytes("bad"));
+    EXPECT_FALSE(window.showsBackgroundPicture());
+    EXPECT_EQ(window.backgroundPicture(), ToBytes("bad")) << "kept as set";
+    const std::size_t decodes = asked.size();
+    window.setBackgroundPicture(Bytes{});
+    EXPECT_EQ(asked.size(), decodes) << "no picture is not decoded";
+    window.resize(800, 600);
+    EXPECT_EQ(asked.size(), decodes);
+}
+
 } // namespace

@@ -1,24 +1,22 @@
 #include "platform/picture/picture.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <algorithm>
-#include <climits>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
 #include <gif_lib.h>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
 #include <png.h>
+#include <vector>
 
 namespace {
 
-// The most pixels a background picture may have: 256 MiB at four bytes a pixel, the
-// limit Qt's own reader keeps for the BMP. A header that claims more is damaged or
-// hostile, and decoding it would exhaust the memory of the whole program.
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
-
 bool sizeAllowed(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width * height <= kMaxPicturePixels;
 }
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> magic) {
@@ -30,65 +28,105 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    bool cutShort = false;
 };
 
 [[noreturn]] void jpegFail(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-void jpegSilent(j_common_ptr) {}
+// Warnings (level -1) are not told; the one that matters is data ending early, after
+// which libjpeg paints the rest of the picture grey: a cut-off file is no picture.
+void jpegMessage(j_common_ptr info, int level) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    if (level < 0 && error->manager.msg_code == JWRN_JPEG_EOF)
+        error->cutShort = true;
+}
 
 struct JpegDecompressor {
     jpeg_decompress_struct info{};
     ~JpegDecompressor() { jpeg_destroy_decompress(&info); }
 };
 
-QImage decodeJpeg(std::span<const std::uint8_t> bytes) {
+// The image shrunk to `fit` where it is wider or taller (a window stretches it anyway).
+QImage fitted(const QImage& image, QSize fit) {
+    const QSize target = fit.isEmpty() ? image.size() : image.size().boundedTo(fit);
+    if (target == image.size())
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// libjpeg decodes at M/8 of the size for M = 1..8: the smallest scale that still gives
+// at least the pixels the window shows, so an 8000 x 8000 photo is never whole in memory.
+void chooseJpegScale(jpeg_decompress_struct& info, QSize fit) {
+    if (fit.isEmpty())
+        return;
+    const auto enough = [](std::uint64_t own, int wanted, unsigned eighths) {
+        const std::uint64_t needed = std::min<std::uint64_t>(own, static_cast<unsigned>(wanted));
+        return (own * eighths + 7) / 8 >= needed;
+    };
+    for (unsigned eighths = 1; eighths < 8; ++eighths) {
+        if (enough(info.image_width, fit.width(), eighths) &&
+            enough(info.image_height, fit.height(), eighths)) {
+            info.scale_num = eighths;
+            info.scale_denom = 8;
+            return;
+        }
+    }
+}
+
+DecodedPicture decodeJpeg(std::span<const std::uint8_t> bytes, QSize fit) {
     JpegDecompressor jpeg;
     JpegError error{};
     QImage image;
     jpeg.info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFail;
-    error.manager.output_message = jpegSilent;
+    error.manager.emit_message = jpegMessage;
     if (setjmp(error.jump))
-        return QImage();
+        return {QImage(), PictureFault::Damaged};
     jpeg_create_decompress(&jpeg.info);
     jpeg_mem_src(&jpeg.info, const_cast<unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&jpeg.info, TRUE);
     if (!sizeAllowed(jpeg.info.image_width, jpeg.info.image_height))
-        return QImage();
+        return {QImage(), PictureFault::TooLarge};
     jpeg.info.out_color_space = JCS_RGB;
+    chooseJpegScale(jpeg.info, fit);
     jpeg_start_decompress(&jpeg.info);
     image = QImage(static_cast<int>(jpeg.info.output_width),
                    static_cast<int>(jpeg.info.output_height), QImage::Format_RGB888);
     if (image.isNull())
-        return QImage();
+        return {QImage(), PictureFault::TooLarge};
     while (jpeg.info.output_scanline < jpeg.info.output_height) {
         JSAMPROW row = image.scanLine(static_cast<int>(jpeg.info.output_scanline));
         jpeg_read_scanlines(&jpeg.info, &row, 1);
     }
+    // Data that ends after the last row (only the end marker missing) lost no pixel.
+    if (error.cutShort)
+        return {QImage(), PictureFault::Damaged};
     jpeg_finish_decompress(&jpeg.info);
-    return image;
+    return {fitted(image, fit)};
 }
 
 // libpng's simplified interface keeps its own error handling and reports by result.
-QImage decodePng(std::span<const std::uint8_t> bytes) {
+// It has no reduced decoding: the whole picture is read, then shrunk.
+DecodedPicture decodePng(std::span<const std::uint8_t> bytes, QSize fit) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
-        return QImage();
+        return {QImage(), PictureFault::Damaged};
     std::unique_ptr<png_image, decltype(&png_image_free)> guard(&png, png_image_free);
     if (!sizeAllowed(png.width, png.height))
-        return QImage();
+        return {QImage(), PictureFault::TooLarge};
     png.format = PNG_FORMAT_RGBA;
     QImage image(static_cast<int>(png.width), static_cast<int>(png.height),
                  QImage::Format_RGBA8888);
-    if (image.isNull() ||
-        !png_image_finish_read(&png, nullptr, image.bits(),
+    if (image.isNull())
+        return {QImage(), PictureFault::TooLarge};
+    if (!png_image_finish_read(&png, nullptr, image.bits(),
                                static_cast<png_int_32>(image.bytesPerLine()), nullptr))
-        return QImage();
-    return image;
+        return {QImage(), PictureFault::Damaged};
+    return {fitted(image, fit)};
 }
 
 struct GifSource {
@@ -110,60 +148,121 @@ void closeGif(GifFileType* gif) {
     DGifCloseFile(gif, &error);
 }
 
+// One row of the frame, at its place on the canvas; transparent pixels stay as they are.
+void paintGifRow(QImage& image, const GifImageDesc& place, const ColorMapObject& colours,
+                 int transparent, int row, const std::vector<GifPixelType>& indexes) {
+    const int canvasY = place.Top + row;
+    if (canvasY < 0 || canvasY >= image.height())
+        return;
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(canvasY));
+    for (int x = 0; x < place.Width; ++x) {
+        const int canvasX = place.Left + x;
+        const int index = indexes[static_cast<std::size_t>(x)];
+        if (canvasX < 0 || canvasX >= image.width() || index == transparent ||
+            index >= colours.ColorCount)
+            continue;
+        const GifColorType& c = colours.Colors[index];
+        line[canvasX] = qRgb(c.Red, c.Green, c.Blue);
+    }
+}
+
+// The frame whose descriptor comes next, drawn on the logical screen.
+DecodedPicture readGifFrame(GifFileType& gif, int transparent, QSize fit) {
+    if (DGifGetImageDesc(&gif) != GIF_OK)
+        return {QImage(), PictureFault::Damaged};
+    const GifImageDesc& place = gif.Image;
+    const ColorMapObject* colours = place.ColorMap ? place.ColorMap : gif.SColorMap;
+    if (!colours || place.Width <= 0 || place.Height <= 0)
+        return {QImage(), PictureFault::Damaged};
+    const int width = gif.SWidth > 0 ? gif.SWidth : place.Width;
+    const int height = gif.SHeight > 0 ? gif.SHeight : place.Height;
+    if (!sizeAllowed(width, height) || !sizeAllowed(place.Width, place.Height))
+        return {QImage(), PictureFault::TooLarge};
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return {QImage(), PictureFault::TooLarge};
+    image.fill(Qt::transparent);
+    // An interlaced frame holds its rows in four passes: every 8th from 0, every 8th
+    // from 4, every 4th from 2, every 2nd from 1.
+    const int passes = place.Interlace ? 4 : 1;
+    const int firstRow[] = {0, 4, 2, 1}, rowStep[] = {8, 8, 4, 2};
+    std::vector<GifPixelType> indexes(static_cast<std::size_t>(place.Width));
+    for (int pass = 0; pass < passes; ++pass) {
+        const int step = place.Interlace ? rowStep[pass] : 1;
+        for (int row = firstRow[pass]; row < place.Height; row += step) {
+            if (DGifGetLine(&gif, indexes.data(), place.Width) != GIF_OK)
+                return {QImage(), PictureFault::Damaged};
+            paintGifRow(image, place, *colours, transparent, row, indexes);
+        }
+    }
+    return {fitted(image, fit)};
+}
+
 // The first frame, drawn at its place on the logical screen; transparent pixels stay
-// transparent so the window's own background shows through them.
-QImage decodeGif(std::span<const std::uint8_t> bytes) {
+// transparent so the window's own background shows through them. The records after it
+// (the other frames of an animation) are never read.
+DecodedPicture decodeGif(std::span<const std::uint8_t> bytes, QSize fit) {
     GifSource source{bytes};
     int error = 0;
     std::unique_ptr<GifFileType, decltype(&closeGif)> gif(DGifOpen(&source, readGif, &error),
                                                           closeGif);
-    // The screen is known before any frame is read; a frame is checked once it is.
-    if (!gif || std::int64_t{gif->SWidth} * gif->SHeight > kMaxPixels ||
-        DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1)
-        return QImage();
-    const SavedImage& frame = gif->SavedImages[0];
-    const GifImageDesc& place = frame.ImageDesc;
-    const ColorMapObject* colours = place.ColorMap ? place.ColorMap : gif->SColorMap;
-    if (!colours || !frame.RasterBits)
-        return QImage();
-    GraphicsControlBlock control{};
-    int transparent = -1;
-    if (DGifSavedExtensionToGCB(gif.get(), 0, &control) == GIF_OK)
-        transparent = control.TransparentColor;
-
-    int width = gif->SWidth > 0 ? gif->SWidth : place.Width;
-    int height = gif->SHeight > 0 ? gif->SHeight : place.Height;
-    if (!sizeAllowed(width, height))
-        return QImage();
-    QImage image(width, height, QImage::Format_ARGB32);
-    if (image.isNull())
-        return QImage();
-    image.fill(Qt::transparent);
-    for (int y = 0; y < place.Height; ++y) {
-        int canvasY = place.Top + y;
-        if (canvasY < 0 || canvasY >= height)
-            continue;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(canvasY));
-        const GifByteType* indexes = frame.RasterBits + static_cast<std::size_t>(y) * place.Width;
-        for (int x = 0; x < place.Width; ++x) {
-            int canvasX = place.Left + x;
-            int index = indexes[x];
-            if (canvasX < 0 || canvasX >= width || index == transparent ||
-                index >= colours->ColorCount)
-                continue;
-            const GifColorType& c = colours->Colors[index];
-            line[canvasX] = qRgb(c.Red, c.Green, c.Blue);
-        }
+    if (!gif)
+        return {QImage(), PictureFault::Damaged};
+    // The screen is known before any frame is read; the frame is checked once it is.
+    if (std::int64_t{gif->SWidth} * gif->SHeight > kMaxPicturePixels)
+        return {QImage(), PictureFault::TooLarge};
+    int transparent = -1; // from the graphics control block before the frame
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    while (DGifGetRecordType(gif.get(), &record) == GIF_OK) {
+        if (record == IMAGE_DESC_RECORD_TYPE)
+            return readGifFrame(*gif, transparent, fit);
+        if (record != EXTENSION_RECORD_TYPE)
+            break; // the end, before any frame
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
+            break;
+        GraphicsControlBlock control{};
+        if (code == GRAPHICS_EXT_FUNC_CODE && block &&
+            DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+            transparent = control.TransparentColor;
+        while (block)
+            if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+                return {QImage(), PictureFault::Damaged};
     }
-    return image;
+    return {QImage(), PictureFault::Damaged};
 }
 
-QImage decodeBmp(std::span<const std::uint8_t> bytes) {
+// Whether the size a BMP's header claims may be decoded: the info header's width and
+// height (32 bits, a negative height for a picture stored top-down; 16 bits in the old
+// 12-byte header). A header cut short is left to Qt's reader to refuse.
+bool bmpSizeAllowed(std::span<const std::uint8_t> bytes) {
+    const auto little = [&](std::size_t at, int count) {
+        std::uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+        return value;
+    };
+    if (bytes.size() < 26)
+        return true;
+    if (little(14, 4) == 12)
+        return sizeAllowed(little(18, 2), little(20, 2));
+    const std::int64_t height = static_cast<std::int32_t>(little(22, 4));
+    return sizeAllowed(static_cast<std::int32_t>(little(18, 4)), height < 0 ? -height : height);
+}
+
+DecodedPicture decodeBmp(std::span<const std::uint8_t> bytes, QSize fit) {
+    if (!bmpSizeAllowed(bytes))
+        return {QImage(), PictureFault::TooLarge};
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
     QImage image;
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX) ||
-        !image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP"))
-        return QImage();
-    return image;
+    if (!reader.read(&image))
+        return {QImage(), PictureFault::Damaged};
+    return {fitted(image, fit)};
 }
 
 } // namespace
@@ -181,18 +280,28 @@ PictureKind sniffPicture(std::span<const std::uint8_t> bytes) {
     return PictureKind::Unknown;
 }
 
-QImage decodePicture(std::span<const std::uint8_t> bytes) {
+std::span<const char* const> pictureFilePatterns() {
+    static constexpr const char* patterns[] = {"*.bmp",  "*.jpg", "*.jpeg",
+                                               "*.jfif", "*.png", "*.gif"};
+    return patterns;
+}
+
+DecodedPicture readPicture(std::span<const std::uint8_t> bytes, QSize fit) {
     switch (sniffPicture(bytes)) {
     case PictureKind::Jpeg:
-        return decodeJpeg(bytes);
+        return decodeJpeg(bytes, fit);
     case PictureKind::Png:
-        return decodePng(bytes);
+        return decodePng(bytes, fit);
     case PictureKind::Gif:
-        return decodeGif(bytes);
+        return decodeGif(bytes, fit);
     case PictureKind::Bmp:
-        return decodeBmp(bytes);
+        return decodeBmp(bytes, fit);
     case PictureKind::Unknown:
         break;
     }
-    return QImage();
+    return {QImage(), PictureFault::NotAPicture};
+}
+
+QImage decodePicture(std::span<const std::uint8_t> bytes, QSize fit) {
+    return readPicture(bytes, fit).image;
 }

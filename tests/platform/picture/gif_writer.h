@@ -19,7 +19,19 @@ struct GifFrame {
     int left, top, width, height;
     std::vector<GifByteType> indexes; // row by row
     int transparent = NO_TRANSPARENT_COLOR;
+    bool interlaced = false; // rows stored in the four passes
 };
+
+// The order in which a frame's rows are stored.
+inline std::vector<int> gifRowOrder(int height, bool interlaced) {
+    std::vector<int> rows;
+    const int passes = interlaced ? 4 : 1;
+    const int first[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = first[pass]; y < height; y += interlaced ? step[pass] : 1)
+            rows.push_back(y);
+    return rows;
+}
 
 inline std::vector<std::uint8_t> gifFile(int width, int height,
                                          const std::vector<GifFrame>& frames) {
@@ -37,10 +49,10 @@ inline std::vector<std::uint8_t> gifFile(int width, int height,
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
-        EXPECT_EQ(
-            EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr),
-            GIF_OK);
-        for (int y = 0; y < frame.height; ++y) {
+        EXPECT_EQ(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height,
+                                   frame.interlaced, nullptr),
+                  GIF_OK);
+        for (int y : gifRowOrder(frame.height, frame.interlaced)) {
             auto* row = const_cast<GifByteType*>(frame.indexes.data() + y * frame.width);
             EXPECT_EQ(EGifPutLine(gif, row, frame.width), GIF_OK);
         }

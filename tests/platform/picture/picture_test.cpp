@@ -13,7 +13,6 @@
 #include <memory>
 #include <random>
 #include <vector>
-#include <zlib.h>
 
 namespace {
 
@@ -129,16 +128,101 @@ TEST(PictureTest, HeadersClaimingHugeSizesGiveANullImage) {
     std::size_t sof = static_cast<std::size_t>(frame - jpeg.begin());
     store(jpeg, sof + 5, huge, 2, false); // height, width
     store(jpeg, sof + 7, huge, 2, false);
-    Bytes png = encodedImage(sample(), "PNG");
-    store(png, 16, huge, 4, false); // IHDR width, height, then its checksum
-    store(png, 20, huge, 4, false);
-    store(png, 29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)), 4, false);
+    Bytes png = pngClaiming(sample(), huge, huge);
     Bytes gif = gifFile(static_cast<int>(huge), static_cast<int>(huge), {{0, 0, 1, 1, {1}}});
     for (const auto& [name, bytes] : {std::pair{"BMP", bmp}, std::pair{"JPEG", jpeg},
                                       std::pair{"PNG", png}, std::pair{"GIF", gif}}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(decodePicture(bytes).isNull());
+        const DecodedPicture decoded = readPicture(bytes, QSize(663, 431));
+        EXPECT_TRUE(decoded.image.isNull());
+        EXPECT_EQ(decoded.fault, PictureFault::TooLarge);
     }
+}
+
+// What a user may pick as a skin that is none: each tells why.
+TEST(PictureTest, EachBrokenPictureTellsItsFault) {
+    std::mt19937 random(31);
+    Bytes noise(4096);
+    std::generate(noise.begin(), noise.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    noise[0] = 0x17; // whatever the seed gives, no picture signature
+    const Bytes png = encodedImage(sample(), "PNG");
+    const Bytes jpeg = encodedImage(sample(), "JPG");
+    struct Bad {
+        const char* name;
+        Bytes bytes;
+        PictureFault fault;
+    };
+    const Bad cases[] = {
+        {"random bytes", noise, PictureFault::NotAPicture},
+        {"empty", {}, PictureFault::NotAPicture},
+        {"PNG cut in its image data", Bytes(png.begin(), png.end() - 30), PictureFault::Damaged},
+        {"PNG of 20000 x 20000 pixels", pngClaiming(sample(), 20000, 20000),
+         PictureFault::TooLarge},
+        // libjpeg would paint the rest grey; a cut-off file is no picture.
+        {"JPEG cut in its scan", Bytes(jpeg.begin(), jpeg.end() - 40), PictureFault::Damaged},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture decoded = readPicture(c.bytes, QSize(663, 431));
+        EXPECT_TRUE(decoded.image.isNull());
+        EXPECT_EQ(decoded.fault, c.fault);
+    }
+    EXPECT_EQ(readPicture(png).fault, PictureFault::None);
+}
+
+// A picture larger than the window comes back at the window's size where it is larger,
+// each kind with its colours in place; a smaller one keeps its own size.
+TEST(PictureTest, APictureLargerThanTheWindowIsShrunkToIt) {
+    // 16 x 16 blocks of the sample, scaled up: 512 x 512, quarters as in the sample.
+    const QImage large = sample().scaled(512, 512);
+    std::vector<GifByteType> indexes;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            indexes.push_back(static_cast<GifByteType>(sampleIndex(x / 16, y / 16)));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int tolerance;
+    };
+    const Case kinds[] = {{"BMP", encodedImage(large, "BMP"), 0},
+                          {"JPEG", encodedImage(large, "JPG"), 40},
+                          {"PNG", encodedImage(large, "PNG"), 0},
+                          {"GIF", gifFile(512, 512, {{0, 0, 512, 512, indexes}}), 0}};
+    const std::pair<QSize, QSize> fits[] = {
+        {QSize(100, 60), QSize(100, 60)},    // smaller both ways: the window's size
+        {QSize(1000, 90), QSize(512, 90)},   // wider window: its own width
+        {QSize(600, 700), QSize(512, 512)},  // larger window: as it is
+        {QSize(), QSize(512, 512)},          // no window: as it is
+        {QSize(260, 300), QSize(260, 300)}}; // JPEG read at 5/8, then shrunk
+    for (const Case& c : kinds) {
+        for (const auto& [fit, expected] : fits) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << " for " << fit.width() << "x" << fit.height());
+            const QImage image = decodePicture(c.bytes, fit);
+            ASSERT_EQ(image.size(), expected);
+            const int w = image.width(), h = image.height();
+            EXPECT_TRUE(coloursNear(image.pixel(w / 4, h / 4), qRgb(255, 0, 0), c.tolerance + 8));
+            EXPECT_TRUE(
+                coloursNear(image.pixel(w * 3 / 4, h / 4), qRgb(0, 0, 255), c.tolerance + 8));
+            EXPECT_TRUE(
+                coloursNear(image.pixel(w / 2, h * 3 / 4), qRgb(0, 255, 0), c.tolerance + 8));
+        }
+    }
+}
+
+TEST(PictureTest, AnInterlacedGifIsReadInItsFourPasses) {
+    // Row y painted with colour 1 + y % 3: a pass read in the wrong order shifts rows.
+    std::vector<GifByteType> indexes;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 3; ++x)
+            indexes.push_back(static_cast<GifByteType>(1 + y % 3));
+    GifFrame frame{0, 0, 3, 20, indexes};
+    frame.interlaced = true;
+    const QImage image = decodePicture(gifFile(3, 20, {frame}));
+    ASSERT_EQ(image.size(), QSize(3, 20));
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(image.pixel(1, y), colours[y % 3]) << "row " << y;
 }
 
 TEST(PictureTest, CutPicturesGiveNullOrTheirRealSize) {
