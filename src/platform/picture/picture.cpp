@@ -10,6 +10,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
+#include <optional>
 #include <png.h>
 #include <vector>
 
@@ -108,8 +109,131 @@ DecodedPicture decodeJpeg(std::span<const std::uint8_t> bytes, QSize fit) {
     return {fitted(image, fit)};
 }
 
-// libpng's simplified interface keeps its own error handling and reports by result.
-// It has no reduced decoding: the whole picture is read, then shrunk.
+// Shrinks a picture that arrives row by row (RGBA, top to bottom) into `image`: each of
+// its pixels is the average of the source pixels it covers, weighted by their alpha, so
+// the picture is never whole in memory.
+class RowShrinker {
+  public:
+    RowShrinker(QImage& image, int sourceWidth, int sourceHeight)
+        : image_(image), sourceHeight_(sourceHeight),
+          sums_(static_cast<std::size_t>(image.width()) * 4),
+          counts_(static_cast<std::size_t>(image.width())) {
+        for (int x = 0; x < sourceWidth; ++x) {
+            const auto column = static_cast<int>(std::int64_t{x} * image.width() / sourceWidth);
+            columns_.push_back(column);
+            ++counts_[static_cast<std::size_t>(column)];
+        }
+    }
+
+    void addRow(const std::uint8_t* rgba) {
+        const auto row =
+            static_cast<int>(std::int64_t{sourceRow_} * image_.height() / sourceHeight_);
+        if (row != targetRow_)
+            flush();
+        targetRow_ = row;
+        for (std::size_t x = 0; x < columns_.size(); ++x, rgba += 4) {
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(columns_[x]) * 4];
+            sum[0] += std::uint64_t{rgba[0]} * rgba[3];
+            sum[1] += std::uint64_t{rgba[1]} * rgba[3];
+            sum[2] += std::uint64_t{rgba[2]} * rgba[3];
+            sum[3] += rgba[3];
+        }
+        ++rowsSummed_;
+        if (++sourceRow_ == sourceHeight_)
+            flush();
+    }
+
+  private:
+    // Writes the target row summed so far (premultiplied) and starts the next.
+    void flush() {
+        std::uint8_t* out = image_.scanLine(targetRow_);
+        for (std::size_t x = 0; x < counts_.size(); ++x) {
+            const std::uint64_t pixels = counts_[x] * static_cast<std::uint64_t>(rowsSummed_);
+            std::uint64_t* sum = &sums_[x * 4];
+            for (int channel = 0; channel < 4; ++channel) {
+                const std::uint64_t scale = channel < 3 ? pixels * 255 : pixels;
+                *out++ = static_cast<std::uint8_t>((sum[channel] + scale / 2) / scale);
+                sum[channel] = 0;
+            }
+        }
+        rowsSummed_ = 0;
+    }
+
+    QImage& image_;
+    int sourceHeight_;
+    int sourceRow_ = 0, targetRow_ = 0, rowsSummed_ = 0;
+    std::vector<std::uint64_t> sums_;   // red, green, blue times alpha, and alpha
+    std::vector<int> columns_;          // the target column of each source column
+    std::vector<std::uint64_t> counts_; // source columns of each target column
+};
+
+struct PngSource {
+    std::span<const std::uint8_t> bytes;
+    std::size_t position = 0;
+};
+
+void readPngData(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->bytes.size() - source->position)
+        png_error(png, "cut short");
+    std::memcpy(out, source->bytes.data() + source->position, count);
+    source->position += count;
+}
+
+// libpng's error handler must not return: it jumps back to the reader's frame, where
+// every object that needs cleaning up already lives. Warnings are not told.
+[[noreturn]] void pngFail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void pngSilent(png_structp, png_const_charp) {}
+
+struct PngReader {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngSilent);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// A PNG shrunk to `target` while its rows are read; nullopt for an interlaced one, whose
+// rows come in passes over the whole picture.
+std::optional<DecodedPicture> decodePngShrunk(std::span<const std::uint8_t> bytes, QSize target) {
+    PngReader reader;
+    PngSource source{bytes};
+    std::vector<std::uint8_t> row;
+    QImage image;
+    std::optional<RowShrinker> shrinker;
+    if (!reader.info)
+        return DecodedPicture{QImage(), PictureFault::Damaged};
+    if (setjmp(png_jmpbuf(reader.png)))
+        return DecodedPicture{QImage(), PictureFault::Damaged};
+    png_set_read_fn(reader.png, &source, readPngData);
+    png_read_info(reader.png, reader.info);
+    if (png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE)
+        return std::nullopt;
+    // Every kind of PNG as 8-bit RGBA: palettes and grey expanded, a missing alpha opaque.
+    png_set_expand(reader.png);
+    png_set_strip_16(reader.png);
+    png_set_gray_to_rgb(reader.png);
+    png_set_add_alpha(reader.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(reader.png, reader.info);
+    const png_uint_32 width = png_get_image_width(reader.png, reader.info);
+    const png_uint_32 height = png_get_image_height(reader.png, reader.info);
+    if (png_get_rowbytes(reader.png, reader.info) != std::size_t{width} * 4)
+        return DecodedPicture{QImage(), PictureFault::Damaged};
+    row.resize(std::size_t{width} * 4);
+    image = QImage(target, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return DecodedPicture{QImage(), PictureFault::TooLarge};
+    shrinker.emplace(image, static_cast<int>(width), static_cast<int>(height));
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(reader.png, row.data(), nullptr);
+        shrinker->addRow(row.data());
+    }
+    return DecodedPicture{image};
+}
+
+// libpng's simplified interface keeps its own error handling and reports by result; it
+// reads the whole picture. A picture larger than `fit` is shrunk while it is read, unless
+// it is interlaced.
 DecodedPicture decodePng(std::span<const std::uint8_t> bytes, QSize fit) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -118,9 +242,12 @@ DecodedPicture decodePng(std::span<const std::uint8_t> bytes, QSize fit) {
     std::unique_ptr<png_image, decltype(&png_image_free)> guard(&png, png_image_free);
     if (!sizeAllowed(png.width, png.height))
         return {QImage(), PictureFault::TooLarge};
+    const QSize size(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (!fit.isEmpty() && size.boundedTo(fit) != size)
+        if (std::optional<DecodedPicture> shrunk = decodePngShrunk(bytes, size.boundedTo(fit)))
+            return *shrunk;
     png.format = PNG_FORMAT_RGBA;
-    QImage image(static_cast<int>(png.width), static_cast<int>(png.height),
-                 QImage::Format_RGBA8888);
+    QImage image(size, QImage::Format_RGBA8888);
     if (image.isNull())
         return {QImage(), PictureFault::TooLarge};
     if (!png_image_finish_read(&png, nullptr, image.bits(),

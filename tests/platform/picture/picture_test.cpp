@@ -11,6 +11,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <png.h>
 #include <random>
 #include <vector>
 
@@ -208,6 +209,82 @@ TEST(PictureTest, APictureLargerThanTheWindowIsShrunkToIt) {
                 coloursNear(image.pixel(w / 2, h * 3 / 4), qRgb(0, 255, 0), c.tolerance + 8));
         }
     }
+}
+
+// `image` (ARGB32) as an interlaced RGBA PNG, written with libpng: Qt writes none.
+Bytes interlacedPng(const QImage& image) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t count) {
+            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + count);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
+                 static_cast<png_uint_32>(image.height()), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < rgba.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(rgba.constScanLine(y)));
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Every kind of PNG, shrunk while its rows are read, shows what the whole picture shows
+// shrunk: colour, grey, a palette, 16 bits a channel, transparency (weighted by alpha,
+// so the transparent band's black never darkens the red beside it); an interlaced one is
+// read whole.
+TEST(PictureTest, EveryKindOfPngIsShrunkWhileItIsRead) {
+    // The sample at 512 x 512, its top 64 rows transparent black.
+    QImage banded = sample().scaled(512, 512).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 512; ++x)
+            banded.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const QImage plain = sample().scaled(512, 512);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"colour", encodedImage(plain, "PNG")},
+        {"grey", encodedImage(plain.convertToFormat(QImage::Format_Grayscale8), "PNG")},
+        {"palette", encodedImage(plain.convertToFormat(QImage::Format_Indexed8), "PNG")},
+        {"16 bits", encodedImage(plain.convertToFormat(QImage::Format_RGBX64), "PNG")},
+        {"transparent band", encodedImage(banded, "PNG")},
+        {"interlaced, transparent band", interlacedPng(banded)},
+    };
+    // The band, the red below it, blue, green.
+    const QPoint points[] = {{25, 3}, {25, 22}, {75, 22}, {50, 45}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QImage whole = decodePicture(bytes);
+        ASSERT_EQ(whole.size(), QSize(512, 512));
+        const QImage expected =
+            whole.scaled(100, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage shrunk = decodePicture(bytes, QSize(100, 60))
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(shrunk.size(), QSize(100, 60));
+        for (const QPoint& at : points) {
+            SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+            const QRgb want = expected.pixel(at), got = shrunk.pixel(at);
+            EXPECT_TRUE(coloursNear(got, want, 12) && std::abs(qAlpha(got) - qAlpha(want)) <= 12)
+                << std::hex << got << " against " << want;
+        }
+        // Row 7 covers the band's edge: half transparent, and red, not darkened.
+        const QRgb edge = shrunk.pixel(25, 7);
+        if (qAlpha(expected.pixel(25, 7)) < 255) {
+            EXPECT_TRUE(qAlpha(edge) > 64 && qAlpha(edge) < 192) << std::hex << edge;
+            EXPECT_TRUE(coloursNear(qUnpremultiply(edge), qRgb(255, 0, 0), 4)) << std::hex << edge;
+        }
+    }
+    // A PNG cut in its rows is refused on the shrinking path too.
+    const Bytes colour = encodedImage(plain, "PNG");
+    const DecodedPicture cut =
+        readPicture(std::span(colour).first(colour.size() - 40), QSize(100, 60));
+    EXPECT_EQ(cut.fault, PictureFault::Damaged);
 }
 
 TEST(PictureTest, AnInterlacedGifIsReadInItsFourPasses) {
