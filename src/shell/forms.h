@@ -59,11 +59,11 @@ class Form : public QWidget {
     void setDraggable(bool draggable) { draggable_ = draggable; }
 
   private:
-    FormId id_;
-    Text title_;
     void decodeBackground();
     QSize pictureSize() const; // the window's size in device pixels
 
+    FormId id_;
+    Text title_;
     std::shared_ptr<const Bytes> picture_;
     QImage image_;
     QSize decodedFor_; // the size image_ was decoded for
