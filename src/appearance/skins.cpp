@@ -1,15 +1,14 @@
 #include "appearance/skins.h"
 
-#include "platform/codepage/codepage.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/program_folders.h"
 #include "platform/picture/picture.h"
 #include "shell/dialogs.h"
 #include "shell/form_builders.h"
 #include "shell/forms.h"
+#include "shell/notes.h"
 #include "text/files.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace appearance {
@@ -80,12 +79,6 @@ Text showOnMainWindow(const std::shared_ptr<const Bytes>& bytes) {
     return pictureFaultText(readPicture(*bytes).fault);
 }
 
-// What start-up could not do is told without a box that waits for an answer: the
-// program may be started unattended, and it goes on as if the file were not there.
-void tellAtStartUp(const Text& message) {
-    std::fprintf(stderr, "tovrik: %s\n", codepage::localToUtf8(message).c_str());
-}
-
 void chooseSkin() {
     MainForm& main = mainForm();
     CommonDialog& dialog = skinDialog;
@@ -126,8 +119,10 @@ void showDefaultSkin() {
     Text fault = readSkin(path, read);
     if (fault.empty())
         fault = showOnMainWindow(std::make_shared<const Bytes>(std::move(read)));
+    // A note, not a box that waits for an answer: the program may be started unattended,
+    // and it goes on as if the file were not there.
     if (!fault.empty())
-        tellAtStartUp("默认皮肤无法显示（" + fault + "），本次使用内置皮肤：" + path);
+        ShowNote("默认皮肤无法显示（" + fault + "），本次使用内置皮肤：" + path);
 }
 
 void registerHandlers() {

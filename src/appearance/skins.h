@@ -8,8 +8,8 @@ class TransparentLabel;
 namespace appearance {
 
 // Start-up: shows the default skin on the main window when the file exists. A file that
-// is no picture the windows can show is told (once, on standard error: no box that
-// waits) and the windows keep their own background.
+// is no picture the windows can show is told once, in a note (no box that waits), and
+// the windows keep their own background.
 void showDefaultSkin();
 // Installs the picture decoders.
 void registerHandlers();

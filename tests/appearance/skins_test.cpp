@@ -7,6 +7,7 @@
 #include "platform/picture/gif_writer.h"
 #include "platform/picture/test_images.h"
 #include "shell/forms.h"
+#include "shell/notes.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
 #include "text/files.h"
@@ -232,16 +233,16 @@ TEST_F(SkinsTest, ADefaultSkinThatDoesNotDecodeIsToldOnceAndTheFormsBackgroundSt
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteWholeFile(defaultSkin, c.bytes));
         mainForm().setBackgroundPicture({});
-        testing::internal::CaptureStderr();
+        testing::internal::CaptureStderr(); // a note goes there too, once a note
         appearance::showDefaultSkin();
-        const std::string told = testing::internal::GetCapturedStderr();
+        const std::string logged = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(mainForm().backgroundPicture().empty());
         EXPECT_FALSE(mainForm().showsBackgroundPicture());
         EXPECT_TRUE(dialogs.double_.messages.empty()) << "no box waits for an answer";
-        EXPECT_EQ(told, "tovrik: " +
-                            codepage::localToUtf8("默认皮肤无法显示（" + c.reason +
-                                                  "），本次使用内置皮肤：" + defaultSkin) +
-                            "\n");
+        const Text told = "默认皮肤无法显示（" + c.reason + "），本次使用内置皮肤：" + defaultSkin;
+        ASSERT_FALSE(notesShown().empty());
+        EXPECT_EQ(notesShown().back(), told);
+        EXPECT_EQ(logged, "tovrik: " + codepage::localToUtf8(told) + "\n") << "told once";
         EXPECT_EQ(ReadWholeFile(defaultSkin), c.bytes) << "the file is the user's: kept";
     }
 }
