@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include <climits>
+#include <unistd.h>
+
 CommandLine parseCommandLine(const std::vector<std::string>& words) {
     CommandLine line;
     bool help = false;
@@ -62,4 +65,20 @@ std::string helpText() {
 
 std::string versionText() {
     return std::string("tovrik ") + TOVRIK_VERSION + "\n";
+}
+
+std::vector<std::string> handOverWords(const CommandLine& line) {
+    std::vector<std::string> words;
+    if (line.verbose)
+        words.push_back("--verbose");
+    if (line.virtualMicrophone)
+        words.push_back("--virtual-microphone");
+    words.push_back("--");
+    char folder[PATH_MAX];
+    const bool known = ::getcwd(folder, sizeof folder) != nullptr;
+    for (const std::string& song : line.songs)
+        words.push_back(song.empty() || song.starts_with('/') || !known
+                            ? song
+                            : std::string(folder) + "/" + song);
+    return words;
 }

@@ -112,7 +112,11 @@ TEST_F(StartupTest, CommandLineSongsAreAddedInOrderAndTheLastPlays) {
     EXPECT_EQ(player::playlist().current(), 2);
     EXPECT_EQ(player::panel().列表框1->selection(), 1);
     EXPECT_TRUE(FileExists(folder_ + "/Tovrik播放列表")) << "the added songs are saved";
-    EXPECT_TRUE(dialogs_.double_.messages.empty());
+    // The word that names no file is told, not added.
+    ASSERT_EQ(dialogs_.double_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.double_.messages[0].content.starts_with("找不到这些文件"))
+        << dialogs_.double_.messages[0].content;
+    EXPECT_NE(FindText(dialogs_.double_.messages[0].content, "notes.txt"), -1);
 }
 
 TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
@@ -128,10 +132,15 @@ TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
             links.add(" ");
             ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
         }
+        dialogs_.double_.messages.clear();
         start({"readme.txt", "song.wav"});
         EXPECT_EQ(player::playlist().count(), c.listed ? 1 : 0);
         EXPECT_EQ(player::playlist().current(), c.current);
-        EXPECT_TRUE(dialogs_.double_.messages.empty());
+        // Neither file is there: both are told in one message.
+        ASSERT_EQ(dialogs_.double_.messages.size(), 1u);
+        EXPECT_TRUE(
+            dialogs_.double_.messages[0].content.starts_with("找不到这些文件，没有添加（2 个）"))
+            << dialogs_.double_.messages[0].content;
         end();
     }
 }
