@@ -304,6 +304,8 @@ TEST_F(PlaylistTest, ADroppedFolderAddsItsSongsInItsPlace) {
     ASSERT_TRUE(QTest::qWaitFor([] { return player::playlist().count() == 3; }));
     EXPECT_EQ(player::playlist().paths(), (Array<Text>{first, inFolder, last}));
     EXPECT_EQ(player::playlist().current(), 3);
+    EXPECT_EQ(listFileText(), kHeader + "\r\n" + first + "*歌词: \r\n" + inFolder + "*歌词: \r\n" +
+                                  last + "*歌词: ");
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].content, "找不到这些文件，没有添加（1 个）：\r\n" + folder_ +
                                          "不在.mp3\r\n\r\n这些文件不是MP3歌曲，没有添加（1 个）："
@@ -354,6 +356,7 @@ TEST_F(PlaylistTest, SongsNamedOnACommandLineKeepOneRowEach) {
         player::playlist().clear();
         ListClear(form().列表框1);
         appendSongs({a, b});
+        saveList();
         player::playlist().setCurrent(0);
         messages().clear();
         mci_.clear();
@@ -362,10 +365,15 @@ TEST_F(PlaylistTest, SongsNamedOnACommandLineKeepOneRowEach) {
             << player::playlist().count();
         EXPECT_EQ(rows().count(), c.listed.count());
         EXPECT_EQ(player::playlist().current(), c.playing);
-        EXPECT_EQ(messages().size(), c.messages);
-        if (c.messages > 0)
+        ASSERT_EQ(messages().size(), c.messages);
+        if (c.messages > 0) {
             EXPECT_TRUE(messages()[0].content.starts_with("找不到这些文件"))
                 << messages()[0].content;
+        }
+        Text saved = kHeader;
+        for (const Text& song : c.listed)
+            saved += "\r\n" + song + "*歌词: ";
+        EXPECT_EQ(listFileText(), saved);
     }
     QDir::setCurrent(elsewhere);
 }
