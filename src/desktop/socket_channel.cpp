@@ -50,32 +50,30 @@ bool peerIsUs(int fd) {
            peer.uid == ::geteuid();
 }
 
-bool sendAll(int fd, const void* data, std::size_t size) {
-    const char* bytes = static_cast<const char*>(data);
+// Moves `size` bytes whole, a step at a time; false once the peer stops (or its wait
+// runs out).
+template <class Byte, class Step> bool whole(Byte* bytes, std::size_t size, Step step) {
     while (size > 0) {
-        const ssize_t sent = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        const ssize_t done = step(bytes, size);
+        if (done < 0 && errno == EINTR)
             continue;
-        if (sent <= 0)
+        if (done <= 0)
             return false;
-        bytes += sent;
-        size -= static_cast<std::size_t>(sent);
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
     }
     return true;
 }
 
+bool sendAll(int fd, const void* data, std::size_t size) {
+    return whole(static_cast<const char*>(data), size, [fd](const char* bytes, std::size_t n) {
+        return ::send(fd, bytes, n, MSG_NOSIGNAL);
+    });
+}
+
 bool receiveAll(int fd, void* data, std::size_t size) {
-    char* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::recv(fd, bytes, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return whole(static_cast<char*>(data), size,
+                 [fd](char* bytes, std::size_t n) { return ::recv(fd, bytes, n, 0); });
 }
 
 bool sendNumber(int fd, std::uint32_t number) {

@@ -31,26 +31,25 @@ class OneProgramProgramTest : public testing::Test {
     QString song() const { return songs_.filePath(QStringLiteral(u"第二次启动.mp3")); }
 
     // Starts the program that `first` runs once more, from another folder, with
-    // `arguments`, and waits for it to end.
-    struct Ended {
-        bool finished = false;
-        int exitCode = -1;
-        QByteArray errors;
-    };
-    Ended
-    startAgain(RunningProgram& first, const QStringList& arguments,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    // `arguments`: it hands them over to `first` and ends with status 0.
+    testing::AssertionResult
+    handsOver(RunningProgram& first, const QStringList& arguments,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         QProcess later;
         later.setProcessEnvironment(environment);
         later.setWorkingDirectory(songs_.path());
         later.start(first.process().program(), arguments);
-        Ended ended;
-        ended.finished = later.waitForFinished(kWaitMs);
-        ended.exitCode = later.exitCode();
-        ended.errors = later.readAllStandardError();
-        if (!ended.finished)
+        if (!later.waitForFinished(kWaitMs)) {
             later.kill();
-        return ended;
+            later.waitForFinished(kWaitMs);
+            return testing::AssertionFailure() << "the later start hangs; its standard error:\n"
+                                               << later.readAllStandardError().toStdString();
+        }
+        if (later.exitStatus() != QProcess::NormalExit || later.exitCode() != 0)
+            return testing::AssertionFailure()
+                   << "the later start " << describeProcessState(later) << ":\n"
+                   << later.readAllStandardError().toStdString();
+        return testing::AssertionSuccess();
     }
 
     // Whether `program` plays the handed song: its main window's title names it.
@@ -86,10 +85,8 @@ TEST_F(OneProgramProgramTest, ASecondStartWhileTheFirstReadsAMillionSongsHandsIt
 
     // As soon as its window shows, with its list still on the way in.
     // The song named relative to the later start's own folder.
-    const Ended later =
-        startAgain(first, {QStringLiteral("--"), QDir(songs_.path()).relativeFilePath(song())});
-    ASSERT_TRUE(later.finished) << "the second start hangs";
-    EXPECT_EQ(later.exitCode, 0) << later.errors.toStdString();
+    ASSERT_TRUE(
+        handsOver(first, {QStringLiteral("--"), QDir(songs_.path()).relativeFilePath(song())}));
     EXPECT_TRUE(playsTheSong(first)) << first.windowTitles().join(u'|').toStdString();
 
     // Saved after every song of the list: none of the million is lost.
@@ -129,9 +126,7 @@ TEST_F(OneProgramProgramTest, AStartAfterTheFirstWasKilledIsTheProgramItself) {
     ASSERT_TRUE(next.ready()) << next.startFailure();
     EXPECT_TRUE(playsTheSong(next));
     // It holds the channel anew: a start without songs hands over to it and ends.
-    const Ended later = startAgain(next, {});
-    ASSERT_TRUE(later.finished) << "the second start hangs";
-    EXPECT_EQ(later.exitCode, 0) << later.errors.toStdString();
+    EXPECT_TRUE(handsOver(next, {}));
     EXPECT_EQ(next.process().state(), QProcess::Running);
 }
 
@@ -152,9 +147,7 @@ TEST_F(OneProgramProgramTest, OnTheSessionBusASecondStartHandsItsSongOver) {
 
     std::unique_ptr<RunningProgram> first = startOnTheBus({});
     ASSERT_TRUE(first->ready()) << first->startFailure();
-    const Ended later = startAgain(*first, {song()}, environment);
-    ASSERT_TRUE(later.finished) << "the second start hangs";
-    EXPECT_EQ(later.exitCode, 0) << later.errors.toStdString();
+    ASSERT_TRUE(handsOver(*first, {song()}, environment));
     EXPECT_TRUE(playsTheSong(*first));
     EXPECT_EQ(bus.playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}).output,
               QStringLiteral(u"第二次启动.mp3"));
@@ -163,9 +156,7 @@ TEST_F(OneProgramProgramTest, OnTheSessionBusASecondStartHandsItsSongOver) {
     ASSERT_TRUE(first->process().waitForFinished(kWaitMs));
     std::unique_ptr<RunningProgram> next = startOnTheBus({});
     ASSERT_TRUE(next->ready()) << next->startFailure();
-    const Ended again = startAgain(*next, {song()}, environment);
-    ASSERT_TRUE(again.finished) << "the start after the new program hangs";
-    EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+    ASSERT_TRUE(handsOver(*next, {song()}, environment));
     EXPECT_TRUE(playsTheSong(*next));
 }
 
