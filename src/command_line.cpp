@@ -41,7 +41,9 @@ std::string helpText() {
     return reinterpret_cast<const char*>(
         u8"Usage: tovrik [--verbose] [--virtual-microphone] [SONG...]\n"
         u8"A music player with a playlist, an LRC lyrics window, picture skins and an\n"
-        u8"unattended mouse and keyboard script. The songs given are added to the list.\n"
+        u8"unattended mouse and keyboard script. The songs given are added to the list\n"
+        u8"(a folder gives its MP3 files) and the last one plays. While the program runs,\n"
+        u8"a second start hands its songs and options to it and ends.\n"
         u8"\n"
         u8"Options:\n"
         u8"  --virtual-microphone  play into the virtual microphone \"Tovrik麦克风\",\n"
