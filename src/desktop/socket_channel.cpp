@@ -42,12 +42,11 @@ void setTimeouts(int fd) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-// The other end's user is this process's own.
-bool peerIsUs(int fd) {
+// The other end's user is `user`.
+bool peerIs(int fd, uid_t user) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           peer.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == user;
 }
 
 // Moves `size` bytes whole, a step at a time; false once the peer stops (or its wait
@@ -111,8 +110,8 @@ bool receiveWords(int fd, Words& words) {
     return true;
 }
 
-// `folder` is a folder of this user's that nobody else may enter.
-bool privateFolder(const std::string& folder, std::string& whyNot) {
+// `folder` is a folder of `user`'s that nobody else may enter.
+bool privateFolder(const std::string& folder, uid_t user, std::string& whyNot) {
     struct stat info {};
     if (folder.empty() || folder[0] != '/') {
         whyNot = "no runtime folder (XDG_RUNTIME_DIR is not set)";
@@ -122,7 +121,7 @@ bool privateFolder(const std::string& folder, std::string& whyNot) {
         whyNot = systemError(("the runtime folder " + folder).c_str(), errno);
         return false;
     }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    if (!S_ISDIR(info.st_mode) || info.st_uid != user || (info.st_mode & 077) != 0) {
         whyNot = "the runtime folder " + folder + " is not a folder of this user's alone";
         return false;
     }
@@ -151,7 +150,7 @@ class SocketChannel final : public InstanceChannel {
     }
 
     Claim claim(Receiver receiver, std::string& whyNot) override {
-        if (!privateFolder(folder_, whyNot))
+        if (!privateFolder(folder_, user_, whyNot))
             return Claim::Unavailable;
         sockaddr_un address{};
         if (socketPath_.size() >= sizeof address.sun_path) {
@@ -193,7 +192,7 @@ class SocketChannel final : public InstanceChannel {
         const int fd = connectToHolder(whyNot);
         if (fd < 0)
             return false;
-        bool taken = peerIsUs(fd);
+        bool taken = peerIs(fd, user_);
         if (!taken)
             whyNot = "the socket " + socketPath_ + " belongs to another user";
         taken = taken && sendAll(fd, kMagic, sizeof kMagic) &&
@@ -254,7 +253,7 @@ class SocketChannel final : public InstanceChannel {
                 continue;
             setTimeouts(client);
             Words words;
-            if (peerIsUs(client) && receiveWords(client, words)) {
+            if (peerIs(client, user_) && receiveWords(client, words)) {
                 receiver_(std::move(words));
                 static_cast<void>(sendAll(client, &kTaken, 1)); // a peer gone meanwhile
             }
@@ -262,6 +261,7 @@ class SocketChannel final : public InstanceChannel {
         }
     }
 
+    const uid_t user_ = ::geteuid(); // whose program this is, from its start on
     std::string folder_;
     std::string socketPath_;
     std::string lockPath_;

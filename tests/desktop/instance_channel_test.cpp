@@ -201,7 +201,8 @@ TEST_F(SocketChannelTest, AnotherUsersRequestIsNotListenedTo) {
         std::abort(); // the rest would run as the wrong user
     ASSERT_GE(fd, 0);
     const std::string request = std::string("TVK1") + std::string("\0\0\0\0", 4);
-    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+    // The holder may have closed the connection already: the send may fail.
+    static_cast<void>(::send(fd, request.data(), request.size(), MSG_NOSIGNAL));
     char answer = 0;
     EXPECT_LE(::recv(fd, &answer, 1, 0), 0) << "answered " << answer;
     ::close(fd);
