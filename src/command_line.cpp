@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include <climits>
+#include <unistd.h>
+
 CommandLine parseCommandLine(const std::vector<std::string>& words) {
     CommandLine line;
     bool help = false;
@@ -38,7 +41,9 @@ std::string helpText() {
     return reinterpret_cast<const char*>(
         u8"Usage: tovrik [--verbose] [--virtual-microphone] [SONG...]\n"
         u8"A music player with a playlist, an LRC lyrics window, picture skins and an\n"
-        u8"unattended mouse and keyboard script. The songs given are added to the list.\n"
+        u8"unattended mouse and keyboard script. The songs given are added to the list\n"
+        u8"(a folder gives its MP3 files) and the last one plays. While the program runs,\n"
+        u8"a second start hands its songs and options to it and ends.\n"
         u8"\n"
         u8"Options:\n"
         u8"  --virtual-microphone  play into the virtual microphone \"Tovrik麦克风\",\n"
@@ -62,4 +67,20 @@ std::string helpText() {
 
 std::string versionText() {
     return std::string("tovrik ") + TOVRIK_VERSION + "\n";
+}
+
+std::vector<std::string> handOverWords(const CommandLine& line) {
+    std::vector<std::string> words;
+    if (line.verbose)
+        words.push_back("--verbose");
+    if (line.virtualMicrophone)
+        words.push_back("--virtual-microphone");
+    words.push_back("--");
+    char folder[PATH_MAX];
+    const bool known = ::getcwd(folder, sizeof folder) != nullptr;
+    for (const std::string& song : line.songs)
+        words.push_back(song.empty() || song.starts_with('/') || !known
+                            ? song
+                            : std::string(folder) + "/" + song);
+    return words;
 }

@@ -32,3 +32,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& words);
 // The texts printed for --help and --version (UTF-8, ending in a new line).
 std::string helpText();
 std::string versionText();
+
+// The words that hand this command line to the program already running, which runs in
+// a folder of its own: the options, then "--" and every song made absolute from the
+// current folder (its bytes otherwise as given).
+std::vector<std::string> handOverWords(const CommandLine& line);

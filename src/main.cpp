@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
     endProgramOnTerminationSignals();
     // The media library refuses to start under a locale whose decimal point is not ".".
     std::setlocale(LC_NUMERIC, "C");
+    // A program already running for this user takes this start's songs; this start
+    // ends before it builds a window or reads a file.
+    if (const std::optional<int> status = handToRunningProgram(line))
+        return *status;
     SetCommandLine(songArgc, songArgv.data());
     return runProgram(line);
 }

@@ -4,9 +4,12 @@
 #include "appearance/skins.h"
 #include "automation/automation.h"
 #include "desktop/media_keys.h"
+#include "desktop/one_program.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
+#include "platform/codepage/file_names.h"
 #include "platform/input/x11_hotkey.h"
+#include "platform/mci/media_log.h"
 #include "platform/paths/program_folders.h"
 #include "player/player.h"
 #include "player/playlist.h"
@@ -25,6 +28,26 @@
 
 namespace {
 
+// A later start's command line, handed over: its songs as if named on this program's
+// own, or without songs its windows brought to the front.
+void laterStart(const desktop::Words& words) {
+    const CommandLine line = parseCommandLine(words);
+    if (line.action != CommandLine::Action::Run)
+        return; // the later start answers --help and the like itself
+    if (line.verbose)
+        mci::setLogLevel(mci::LogLevel::Verbose);
+    if (line.virtualMicrophone)
+        player::startVoiceRoute(true);
+    if (line.songs.empty()) {
+        desktop::raiseWindows();
+        return;
+    }
+    Array<Text> songs;
+    for (const std::string& song : line.songs)
+        songs.add(codepage::fileNameFromUtf8(song));
+    player::openSongs(songs, player::WithoutSongs::KeepPlaying);
+}
+
 // The main window's created handler; `line` is the program's command line.
 void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RegisterDropTarget(mainForm());
@@ -41,17 +64,17 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     appearance::showDefaultSkin();
     lyrics::applySettings(settings::readSettings(lyrics::settings().folder));
     lyrics::openLyricsWindowDocked();
-    const Array<Text> args = CommandLineArgs();
-    if (!args.empty()) {
-        for (const Text& arg : args)
-            addDroppedFile(arg);
-        playSong(player::playlist().count());
-    }
+    if (const Array<Text> args = CommandLineArgs(); !args.empty())
+        player::openSongs(args, player::WithoutSongs::PlayLastEntry);
     appearance::attachBuiltInSkin();
     player::startVoiceRoute(line.virtualMicrophone);
+    // Later starts that came meanwhile, and those to come.
+    desktop::takeLaterStarts(laterStart);
 }
 
 void cleanUp() {
+    // A start from now on becomes the program itself.
+    desktop::releaseClaim();
     desktop::stopMediaKeys();
     // The voice route's modules leave the sound server with the program.
     player::closeVoiceRoute();
@@ -93,6 +116,22 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
               [line, &stopKey](const EventArgs&) { mainWindowCreated(line, stopKey); });
 
     LoadForm(FormId::Main, nullptr, false);
+}
+
+std::optional<int> handToRunningProgram(const CommandLine& line) {
+    std::string message;
+    switch (desktop::claimOrHandOver(handOverWords(line), message)) {
+    case desktop::Start::First:
+        if (!message.empty())
+            std::fprintf(stderr, "tovrik: %s\n", message.c_str());
+        return std::nullopt;
+    case desktop::Start::HandedOver:
+        return 0;
+    case desktop::Start::Failed:
+        break;
+    }
+    std::fprintf(stderr, "tovrik: %s\n", message.c_str());
+    return 1;
 }
 
 int runProgram(const CommandLine& line) {

@@ -1,6 +1,7 @@
 #include "desktop/media_keys.h"
 
 #include "desktop/mpris.h"
+#include "desktop/one_program.h"
 #include "player/player.h"
 #include "player/transport.h"
 #include "shell/forms.h"
@@ -15,6 +16,35 @@
 namespace desktop {
 
 namespace {
+
+// The four play modes as the bus names them: 随机播放 shuffles and never runs out of
+// songs, so it loops the playlist; no mode checked stops after a song, as 顺序播放 does
+// after the last.
+LoopStatus loopOf(player::PlayMode mode) {
+    switch (mode) {
+    case player::PlayMode::SingleLoop:
+        return LoopStatus::Track;
+    case player::PlayMode::ListLoop:
+    case player::PlayMode::Random:
+        return LoopStatus::Playlist;
+    case player::PlayMode::Sequential:
+    case player::PlayMode::None:
+        break;
+    }
+    return LoopStatus::None;
+}
+
+player::PlayMode modeOf(LoopStatus loop) {
+    switch (loop) {
+    case LoopStatus::Track:
+        return player::PlayMode::SingleLoop;
+    case LoopStatus::Playlist:
+        return player::PlayMode::ListLoop;
+    case LoopStatus::None:
+        break;
+    }
+    return player::PlayMode::Sequential;
+}
 
 PlaybackStatus statusOf(player::PlayState state) {
     return state == player::PlayState::Playing ? PlaybackStatus::Playing : PlaybackStatus::Stopped;
@@ -47,6 +77,8 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
     // 下一曲 with no song started yet starts the first one.
     bool canGoNext() const override { return index() < player::entryCount(); }
     bool canGoPrevious() const override { return index() > 1; }
+    LoopStatus loopStatus() const override { return loopOf(player::playMode()); }
+    bool shuffle() const override { return player::playMode() == player::PlayMode::Random; }
 
     void play() override { player::play(); }
     // The program cannot hold a song's place: its 暂停 button stops and rewinds, and a
@@ -61,12 +93,16 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
         seekBarMoved();
     }
     void setVolume(double volume) override { player::setVolumePercent(qRound(volume * 100)); }
-    void raise() override {
-        MainForm& form = mainForm();
-        form.showNormal();
-        form.raise();
-        form.activateWindow();
+    // The modes are one choice: a loop status ends shuffling, and shuffling ended leaves
+    // the loop status shown before.
+    void setLoopStatus(LoopStatus loop) override { player::setPlayMode(modeOf(loop)); }
+    void setShuffle(bool on) override {
+        if (on)
+            player::setPlayMode(player::PlayMode::Random);
+        else if (shuffle())
+            player::setPlayMode(modeOf(loopStatus()));
     }
+    void raise() override { raiseWindows(); }
     // After the bus has its answer; closing the main window ends the program.
     void quit() override {
         postToUi([] { CloseForm(FormId::Main); });
@@ -87,6 +123,7 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
         announceSoon();
     }
     void volumeChanged() override { announceSoon(); }
+    void playModeChanged() override { announceSoon(); }
     // The user's own clicks and drags on the seek bar are jumps too; told once the song
     // plays from the new place.
     void userSeeked() override {

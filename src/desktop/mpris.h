@@ -15,6 +15,9 @@ namespace desktop {
 inline constexpr char kMprisServiceName[] = "org.mpris.MediaPlayer2.tovrik";
 
 enum class PlaybackStatus { Stopped, Playing, Paused };
+// What follows a song's end: stop after the last (None), the same song again (Track),
+// the whole list again (Playlist).
+enum class LoopStatus { None, Track, Playlist };
 
 // The song the player follows.
 struct MprisTrack {
@@ -38,6 +41,8 @@ class MprisPlayer {
     virtual double volume() const = 0; // 0 (silent) to 1 (full)
     virtual bool canGoNext() const = 0;
     virtual bool canGoPrevious() const = 0;
+    virtual LoopStatus loopStatus() const = 0;
+    virtual bool shuffle() const = 0; // the next song is chosen at random
 
     virtual void play() = 0;
     virtual void pause() = 0; // a player that cannot hold its place may stop instead
@@ -48,6 +53,8 @@ class MprisPlayer {
     virtual void setPosition(qint64 positionUs) = 0;
     // Only called with 0 <= volume <= 1.
     virtual void setVolume(double volume) = 0;
+    virtual void setLoopStatus(LoopStatus status) = 0;
+    virtual void setShuffle(bool on) = 0;
     virtual void raise() = 0; // brings the main window to the front
     virtual void quit() = 0;  // ends the program as closing its main window does
 };

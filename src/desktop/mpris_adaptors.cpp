@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <algorithm>
+#include <utility>
 
 namespace desktop {
 
@@ -29,6 +30,16 @@ QString statusName(PlaybackStatus status) {
         break;
     }
     return QStringLiteral("Stopped");
+}
+
+constexpr std::pair<LoopStatus, const char*> kLoopNames[] = {
+    {LoopStatus::None, "None"}, {LoopStatus::Track, "Track"}, {LoopStatus::Playlist, "Playlist"}};
+
+QString loopName(LoopStatus status) {
+    for (const auto& [loop, name] : kLoopNames)
+        if (loop == status)
+            return QLatin1String(name);
+    return {};
 }
 
 QVariantMap metadataOf(const std::optional<MprisTrack>& track) {
@@ -70,6 +81,8 @@ QVariantMap MprisObject::playerProperties() const {
         {QStringLiteral("PlaybackStatus"), statusName(player_.status())},
         {QStringLiteral("Metadata"), metadataOf(player_.track())},
         {QStringLiteral("Volume"), player_.volume()},
+        {QStringLiteral("LoopStatus"), loopName(player_.loopStatus())},
+        {QStringLiteral("Shuffle"), player_.shuffle()},
         {QStringLiteral("CanGoNext"), player_.canGoNext()},
         {QStringLiteral("CanGoPrevious"), player_.canGoPrevious()},
         {QStringLiteral("CanPlay"), hasTrack(player_)},
@@ -132,6 +145,29 @@ void PlayerAdaptor::setVolume(double volume) {
 
 qlonglong PlayerAdaptor::position() const {
     return object_.player().positionUs();
+}
+
+QString PlayerAdaptor::loopStatus() const {
+    return loopName(object_.player().loopStatus());
+}
+
+// A name the interface does not know changes nothing.
+void PlayerAdaptor::setLoopStatus(const QString& status) {
+    for (const auto& [loop, name] : kLoopNames) {
+        if (status == QLatin1String(name)) {
+            object_.player().setLoopStatus(loop);
+            object_.changed();
+        }
+    }
+}
+
+bool PlayerAdaptor::shuffle() const {
+    return object_.player().shuffle();
+}
+
+void PlayerAdaptor::setShuffle(bool on) {
+    object_.player().setShuffle(on);
+    object_.changed();
 }
 
 bool PlayerAdaptor::canGoNext() const {

@@ -63,4 +63,8 @@ void announceUserSeeked() {
     tellAll([](PlayerListener& listener) { listener.userSeeked(); });
 }
 
+void announcePlayModeChanged() {
+    tellAll([](PlayerListener& listener) { listener.playModeChanged(); });
+}
+
 } // namespace player

@@ -10,6 +10,7 @@ void announceState(PlayState state);
 void announceSongEnded();
 void announceVolumeChanged();
 void announceUserSeeked();
+void announcePlayModeChanged();
 // Back to Stopped without telling anyone (start-up, clean-up).
 void resetPlayState();
 

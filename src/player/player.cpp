@@ -10,6 +10,7 @@
 #include "shell/runtime.h"
 
 #include <QEvent>
+#include <array>
 
 namespace player {
 
@@ -28,14 +29,20 @@ void popUnder(QWidget* button, QMenu* menu) {
     PopupMenu(menu, window.left() + button->x(), window.top() + button->y() + button->height());
 }
 
+// The mode items in the order of PlayMode, after None.
+std::array<QAction*, 4> modeItems() {
+    return {built.单曲循环, built.列表循环, built.顺序播放, built.随机播放};
+}
+
 // The mode items are checkable, and Qt inverts the check mark of the clicked item
 // itself before the item reports its click: all that is left is to clear the other
 // three. Clicking the checked mode thus leaves no mode at all.
 void keepOnlyMode(QAction* clicked) {
-    for (QAction* mode : {built.单曲循环, built.列表循环, built.顺序播放, built.随机播放}) {
+    for (QAction* mode : modeItems()) {
         if (mode != clicked)
             mode->setChecked(false);
     }
+    announcePlayModeChanged();
 }
 
 QAction* item(QMenu* menu, const Text& text) {
@@ -91,6 +98,15 @@ Panel& panel() {
     return built;
 }
 
+void setPlayMode(PlayMode mode) {
+    if (mode == playMode())
+        return;
+    const std::array<QAction*, 4> items = modeItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i]->setChecked(static_cast<std::size_t>(mode) == i + 1);
+    announcePlayModeChanged();
+}
+
 void buildPanel(Form& w) {
     Panel& p = built;
     p.window = &w;
@@ -144,7 +160,7 @@ void buildPanel(Form& w) {
     });
     QObject::connect(p.playerTimer, &FormTimer::ticked, &w, playerTick);
     bindEvent(FormId::Main, Event::FilesDropped,
-              [](const EventArgs& args) { addDroppedFile(args.text); });
+              [](const EventArgs& args) { addDroppedFiles(args.text); });
 }
 
 int volumePercent() {

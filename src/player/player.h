@@ -13,6 +13,10 @@ namespace player {
 
 enum class PlayState { Stopped, Playing };
 
+// The checked item of the 模式 menu: what follows the end of a song. None when the user
+// cleared the checked item.
+enum class PlayMode { None, SingleLoop, ListLoop, Sequential, Random };
+
 // A listener overrides what it cares about; the rest does nothing.
 class PlayerListener {
   public:
@@ -27,6 +31,8 @@ class PlayerListener {
     // The user clicked or dragged the seek bar; the song plays from there once the move
     // has been handled.
     virtual void userSeeked() {}
+    // Another play mode was chosen (playMode() tells which), in the menu or by setPlayMode.
+    virtual void playModeChanged() {}
 };
 
 // Listeners are told in the order they subscribed. A listener must stay alive until it
@@ -57,6 +63,19 @@ int lengthSeconds(); // of the song started last, 0 before the first
 // The 播放 and 暂停 actions: play from where the song stands; stop and rewind.
 void play();
 void stop();
+// The 模式 menu's checked item; setting one checks it alone, as choosing it in the menu does.
+PlayMode playMode();
+void setPlayMode(PlayMode mode);
+
+// What plays after a command line that named no song that could be added.
+enum class WithoutSongs { PlayLastEntry, KeepPlaying };
+// Files named on a command line, this program's own or a later start's handed over: in
+// order, a song is added (a song already in the playlist keeps its one row), a folder
+// gives its MP3 files as 添加文件夹 does (read on a thread of its own, the songs added
+// once it is read); files that are missing, unreadable or no songs are left out and told
+// in one message. Then the last song named plays; without one, `withoutSongs` decides.
+void openSongs(const Array<Text>& paths, WithoutSongs withoutSongs);
+
 // Links `path` to entry `index` and saves the list; false when there is no such entry.
 bool linkLyricFile(int index, const Text& path);
 

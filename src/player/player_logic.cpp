@@ -47,6 +47,16 @@ bool isDroppedSong(const Text& text) {
     return ending == "mp3" || ending == "MP3";
 }
 
+Array<Text> droppedPaths(const Text& text) {
+    if (TextRight(text, 2) != "\r\n")
+        return text.empty() ? Array<Text>{} : Array<Text>{text};
+    Array<Text> paths;
+    for (const Text& path : SplitText(text, "\r\n"))
+        if (!path.empty())
+            paths.add(path);
+    return paths;
+}
+
 SongDeletion afterDeletingSong(int deleted, int currentSong) {
     if (deleted < currentSong)
         return {currentSong - 1, false};

@@ -3,6 +3,7 @@
 // song after a song end, what a drop accepts and what a deletion does to the current
 // song.
 
+#include "player/player.h"
 #include "text/text.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ Text rotateTitle(const Text& title);
 
 // What follows the end of a song: the current song from then on, and the song to
 // start (0 = none).
-enum class PlayMode { None, SingleLoop, ListLoop, Sequential, Random };
+using player::PlayMode;
 struct SongEnd {
     int currentSong;
     int next;
@@ -26,8 +27,11 @@ struct SongEnd {
 SongEnd songAfterEnd(PlayMode mode, int currentSong, int count,
                      const std::function<int(int, int)>& pickRandom);
 
-// A drop is taken as a song only when its last three characters are "mp3" or "MP3".
+// A file is taken as a song only when its last three characters are "mp3" or "MP3".
 bool isDroppedSong(const Text& text);
+// The paths of one drop's text: one file comes as its path, several as every path
+// followed by CR LF.
+Array<Text> droppedPaths(const Text& text);
 
 // Deleting playlist entry `deleted` (1-based) while `currentSong` is current.
 struct SongDeletion {

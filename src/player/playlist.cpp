@@ -14,8 +14,15 @@
 #include "shell/save_report.h"
 #include "text/files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <future>
 #include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -65,27 +72,42 @@ Text refusal(ReadError read, int code, ListFileResult parsed) {
     return {};
 }
 
-// The songs of `paths` that the list file can hold. The others are left out and named
-// in one message, their line breaks shown as \r and \n.
-Array<Text> storableSongs(const Array<Text>& paths) {
+// Adds to `message` one part of what was left out: `heading`, how many, and the first
+// few of `paths`, their line breaks shown as \r and \n.
+void tellLeftOut(Text& message, const Text& heading, const Array<Text>& paths) {
     constexpr int kNamed = 5;
+    if (paths.empty())
+        return;
+    if (!message.empty())
+        message += "\r\n\r\n";
+    message += heading + "（" + ToText(paths.count()) + " 个）：";
+    for (int i = 1; i <= paths.count() && i <= kNamed; ++i)
+        message += "\r\n" + ReplaceText(ReplaceText(paths[i], "\r", "\\r"), "\n", "\\n");
+    if (paths.count() > kNamed)
+        message += "\r\n……";
+}
+
+void showLeftOut(const Text& message) {
+    if (!message.empty())
+        ShowMessage(message, MB_OK | MB_EXCLAMATION, "错误！");
+}
+
+// The songs of `paths` that the list file can hold. The others are left out and told
+// in `message`.
+Array<Text> storableSongs(const Array<Text>& paths, Text& message) {
     Array<Text> kept;
-    Text named;
-    int refused = 0;
-    for (const Text& path : paths) {
-        if (fitsListFile(path)) {
-            kept.add(path);
-            continue;
-        }
-        if (++refused <= kNamed)
-            named += "\r\n" + ReplaceText(ReplaceText(path, "\r", "\\r"), "\n", "\\n");
-    }
-    if (refused > 0) {
-        if (refused > kNamed)
-            named += "\r\n……（共 " + ToText(refused) + " 首）";
-        ShowMessage("歌曲的文件名里有换行符，播放列表无法保存它，没有添加：" + named,
-                    MB_OK | MB_EXCLAMATION, "错误！");
-    }
+    Array<Text> refused;
+    for (const Text& path : paths)
+        (fitsListFile(path) ? kept : refused).add(path);
+    tellLeftOut(message, "歌曲的文件名里有换行符，播放列表无法保存它，没有添加", refused);
+    return kept;
+}
+
+// storableSongs, the others named in a message of their own.
+Array<Text> storableSongs(const Array<Text>& paths) {
+    Text message;
+    Array<Text> kept = storableSongs(paths, message);
+    showLeftOut(message);
     return kept;
 }
 
@@ -232,17 +254,145 @@ void cancelListLoad() {
     loading = {};
 }
 
-void addDroppedFile(const Text& text) {
-    // Several files dropped together arrive as one text ending in CR LF: none is taken.
-    if (!isDroppedSong(text))
-        return;
-    const Text path = AbsolutePath(text);
-    if (storableSongs({path}).empty())
-        return;
-    addSong(path, {}, false);
-    saveList();
-    playSong(player::playlist().count());
+namespace {
+
+// What the files a user named (dropped, or given on a command line) turned out to be;
+// every path made absolute.
+struct NamedFiles {
+    Array<Text> songs; // in the order named, a folder's songs in its place
+    Array<Text> missing;
+    Array<Text> unreadable;
+    Array<Text> notSongs;
+    Array<Text> songlessFolders;
+};
+
+bool isFolder(const Text& path) {
+    struct stat info {};
+    return ::stat(fsPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+// A regular file this program may open for reading.
+bool readableFile(const struct stat& info, const std::string& onDisk) {
+    if (!S_ISREG(info.st_mode))
+        return false; // a FIFO would hold the media engine, a device may do anything
+    const int fd = ::open(onDisk.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Looks at each named path on the file system; touches nothing else, so it may run on
+// any thread. A folder gives its MP3 files as 添加文件夹 takes them.
+NamedFiles sortNamedFiles(const Array<Text>& named) {
+    NamedFiles files;
+    for (const Text& name : named) {
+        const Text path = AbsolutePath(name);
+        const std::string onDisk = fsPath(path);
+        struct stat info {};
+        if (::stat(onDisk.c_str(), &info) != 0) {
+            const int error = errno;
+            (error == ENOENT || error == ENOTDIR ? files.missing : files.unreadable).add(path);
+        } else if (S_ISDIR(info.st_mode)) {
+            const Text folder = TextRight(path, 1) == "/" ? path : path + "/";
+            const Array<Text> songs = ListFiles(folder, "*.mp3");
+            if (songs.empty())
+                files.songlessFolders.add(path);
+            for (const Text& song : songs)
+                files.songs.add(folder + song);
+        } else if (!isDroppedSong(path)) {
+            files.notSongs.add(path);
+        } else if (!readableFile(info, onDisk)) {
+            files.unreadable.add(path);
+        } else {
+            files.songs.add(path);
+        }
+    }
+    return files;
+}
+
+// Each of `songs` with its row (1-based) in the playlist, 0 for those not in it: one
+// pass over the playlist, however long it is. The keys point into `songs`.
+std::unordered_map<std::string_view, int> listedRows(const Array<Text>& songs) {
+    std::unordered_map<std::string_view, int> rows;
+    for (const Text& song : songs)
+        rows.emplace(song, 0);
+    const Array<Text>& paths = player::playlist().paths();
+    for (int row = 1; row <= paths.count(); ++row) {
+        const auto found = rows.find(paths[row]);
+        if (found != rows.end() && found->second == 0)
+            found->second = row;
+    }
+    return rows;
+}
+
+enum class Naming { Dropped, CommandLine };
+
+// Adds the songs of `files`, tells what was left out, and plays the last song named.
+// Named on a command line, a song already listed plays its row and is not added again.
+void takeNamedFiles(const NamedFiles& files, Naming naming, player::WithoutSongs withoutSongs) {
+    Text message;
+    tellLeftOut(message, "找不到这些文件，没有添加", files.missing);
+    tellLeftOut(message, "无法读取这些文件，没有添加", files.unreadable);
+    tellLeftOut(message, "这些文件不是MP3歌曲，没有添加", files.notSongs);
+    tellLeftOut(message, "这些文件夹里没有找到MP3文件", files.songlessFolders);
+    const Array<Text> songs = storableSongs(files.songs, message);
+    std::unordered_map<std::string_view, int> rows;
+    if (naming == Naming::CommandLine)
+        rows = listedRows(songs);
+    Array<Text> added;
+    int last = 0; // the row of the last song named
+    for (const Text& song : songs) {
+        const int next = player::playlist().count() + added.count() + 1;
+        if (naming == Naming::Dropped) {
+            last = next;
+        } else if (int& row = rows[song]; row != 0) {
+            last = row; // listed already, or named twice in one go
+            continue;
+        } else {
+            row = last = next;
+        }
+        added.add(song);
+    }
+    if (!added.empty()) {
+        appendSongs(added);
+        saveList();
+    }
+    if (last > 0)
+        playSong(last);
+    else if (withoutSongs == player::WithoutSongs::PlayLastEntry)
+        playSong(player::playlist().count());
+    showLeftOut(message);
+}
+
+// Sorts `paths` and takes them; a folder among them is read on a worker thread (as
+// 添加文件夹 reads one), and everything named is taken once it is read, in order.
+void takeNamedPaths(const Array<Text>& paths, Naming naming, player::WithoutSongs withoutSongs) {
+    if (std::none_of(paths.begin(), paths.end(), isFolder)) {
+        takeNamedFiles(sortNamedFiles(paths), naming, withoutSongs);
+        return;
+    }
+    const auto take = [naming, withoutSongs](const NamedFiles& files) {
+        takeNamedFiles(files, naming, withoutSongs);
+    };
+    if (!StartThread(
+            [paths, take] { postToUi([take, files = sortNamedFiles(paths)] { take(files); }); }))
+        take(sortNamedFiles(paths));
+}
+
+} // namespace
+
+void addDroppedFiles(const Text& text) {
+    takeNamedPaths(droppedPaths(text), Naming::Dropped, player::WithoutSongs::KeepPlaying);
+}
+
+namespace player {
+
+void openSongs(const Array<Text>& paths, WithoutSongs withoutSongs) {
+    takeNamedPaths(paths, Naming::CommandLine, withoutSongs);
+}
+
+} // namespace player
 
 void addFiles() {
     Array<Text> chosen;

@@ -27,8 +27,11 @@ void waitForListSaved();
 void startListLoad();
 // Forgets a load started and not yet applied, once its thread is done with the program.
 void cancelListLoad();
-// A dropped file (or a command-line argument): an MP3 is added and played at once.
-void addDroppedFile(const Text& text);
+// Files dropped on the main window, as the drop's text gives them (one path, or every
+// path followed by CR LF): each song is added in order, a folder gives its MP3 files as
+// 添加文件夹 does, and the last song added plays at once. Files that are missing,
+// unreadable or no songs are left out and told in one message.
+void addDroppedFiles(const Text& text);
 
 // "Tovrik播放列表" in the program's folder.
 Text listFilePath();

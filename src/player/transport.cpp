@@ -53,8 +53,11 @@ void playSong(int index) {
         player::announceState(player::PlayState::Playing);
 }
 
-PlayMode checkedPlayMode() {
-    const player::Panel& form = player::panel();
+namespace player {
+
+// The checked item of the 模式 menu, looked at in menu order.
+PlayMode playMode() {
+    const Panel& form = panel();
     if (form.单曲循环->isChecked())
         return PlayMode::SingleLoop;
     if (form.列表循环->isChecked())
@@ -66,12 +69,14 @@ PlayMode checkedPlayMode() {
     return PlayMode::None;
 }
 
+} // namespace player
+
 void songEnded() {
     player::Panel& form = player::panel();
     form.playerTimer->setInterval(0);
     form.window->setTitle("Kelvo喊话助手");
     player::announceSongEnded();
-    const SongEnd end = songAfterEnd(checkedPlayMode(), player::playlist().current(),
+    const SongEnd end = songAfterEnd(player::playMode(), player::playlist().current(),
                                      player::playlist().count(), [](int low, int high) {
                                          SeedRandom();
                                          return RandomNumber(low, high);

@@ -13,9 +13,6 @@ void songEnded();
 // played time, and the song end.
 void playerTick();
 
-// The checked item of the 模式 menu, looked at in menu order.
-PlayMode checkedPlayMode();
-
 // The transport handlers.
 void previousClicked();
 void nextClicked();

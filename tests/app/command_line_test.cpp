@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +46,25 @@ TEST(CommandLineTest, TakesTheOptionsOutOfTheSongs) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(parseCommandLine(c.words), c.expected);
     }
+}
+
+// The words a later start hands to the running program, which runs in another folder:
+// read back, they are the same command line with every song absolute.
+TEST(CommandLineTest, HandedOverWordsNameTheSongsFromAnyFolder) {
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    const std::string folder = here;
+    const CommandLine line = parseCommandLine(
+        {"a.mp3", "--virtual-microphone", "--", "/abs/b.mp3", "--c.mp3", "../\xB8\xE8.mp3", ""});
+    const std::vector<std::string> words = handOverWords(line);
+    EXPECT_EQ(words, (std::vector<std::string>{"--virtual-microphone", "--", folder + "/a.mp3",
+                                               "/abs/b.mp3", folder + "/--c.mp3",
+                                               folder + "/../\xB8\xE8.mp3", ""}));
+    EXPECT_EQ(parseCommandLine(words), expect(Action::Run, false, true,
+                                              {folder + "/a.mp3", "/abs/b.mp3", folder + "/--c.mp3",
+                                               folder + "/../\xB8\xE8.mp3", ""}));
+    EXPECT_EQ(handOverWords(parseCommandLine({"--verbose"})),
+              (std::vector<std::string>{"--verbose", "--"}));
 }
 
 TEST(CommandLineTest, AnUnknownOptionRefusesTheLine) {

@@ -2,6 +2,8 @@
 // the command line, both windows placed, and the end through the main window.
 
 #include "automation/afk_panel.h"
+#include "desktop/instance_channel.h"
+#include "desktop/one_program.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
 #include "platform/input/recording_hotkey.h"
@@ -112,7 +114,11 @@ TEST_F(StartupTest, CommandLineSongsAreAddedInOrderAndTheLastPlays) {
     EXPECT_EQ(player::playlist().current(), 2);
     EXPECT_EQ(player::panel().列表框1->selection(), 1);
     EXPECT_TRUE(FileExists(folder_ + "/Tovrik播放列表")) << "the added songs are saved";
-    EXPECT_TRUE(dialogs_.double_.messages.empty());
+    // The word that names no file is told, not added.
+    ASSERT_EQ(dialogs_.double_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.double_.messages[0].content.starts_with("找不到这些文件"))
+        << dialogs_.double_.messages[0].content;
+    EXPECT_NE(FindText(dialogs_.double_.messages[0].content, "notes.txt"), -1);
 }
 
 TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
@@ -128,10 +134,15 @@ TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
             links.add(" ");
             ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
         }
+        dialogs_.double_.messages.clear();
         start({"readme.txt", "song.wav"});
         EXPECT_EQ(player::playlist().count(), c.listed ? 1 : 0);
         EXPECT_EQ(player::playlist().current(), c.current);
-        EXPECT_TRUE(dialogs_.double_.messages.empty());
+        // Neither file is there: both are told in one message.
+        ASSERT_EQ(dialogs_.double_.messages.size(), 1u);
+        EXPECT_TRUE(
+            dialogs_.double_.messages[0].content.starts_with("找不到这些文件，没有添加（2 个）"))
+            << dialogs_.double_.messages[0].content;
         end();
     }
 }
@@ -194,6 +205,46 @@ TEST_F(StartupTest, TheSavedListArrivesInTheListBoxOfItsOwnAccord) {
     EXPECT_EQ(ListItemText(box, 2), "三.mp3");
     EXPECT_EQ(player::playlist().paths(), paths);
     EXPECT_TRUE(dialogs_.double_.messages.empty());
+}
+
+// The program holds its channel from before its windows; a later start's words, handed
+// over meanwhile, are taken once the main window is there: its songs are added and the
+// last plays; without songs the main window comes back from the task bar.
+TEST_F(StartupTest, ALaterStartsCommandLineReachesTheProgram) {
+    const std::string a = song("a.mp3");
+    const std::string b = song("歌曲 b.mp3");
+    ASSERT_EQ(handToRunningProgram(parseCommandLine({})), std::nullopt);
+    const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    auto later = desktop::socketChannel(runtime);
+    std::string whyNot;
+    ASSERT_EQ(later->claim([](desktop::Words) {}, whyNot), desktop::InstanceChannel::Claim::Taken);
+    ASSERT_TRUE(later->handOver(handOverWords(parseCommandLine({a})), whyNot)) << whyNot;
+
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return player::playlist().count() == 1; }));
+    EXPECT_EQ(fsPath(player::playlist().path(1)), a);
+    EXPECT_EQ(player::playlist().current(), 1);
+
+    // The same song again, a new one, and a missing one: one row each, the last plays.
+    ASSERT_TRUE(later->handOver(handOverWords(parseCommandLine({a, "gone.mp3", b})), whyNot))
+        << whyNot;
+    ASSERT_TRUE(QTest::qWaitFor([] { return player::playlist().current() == 2; }));
+    EXPECT_EQ(player::playlist().count(), 2);
+    EXPECT_EQ(fsPath(player::playlist().path(2)), b);
+    ASSERT_EQ(dialogs_.double_.messages.size(), 1u);
+    EXPECT_NE(FindText(dialogs_.double_.messages[0].content, "gone.mp3"), -1);
+
+    mainForm().showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainForm().isMinimized(); }));
+    ASSERT_TRUE(later->handOver(handOverWords(parseCommandLine({})), whyNot)) << whyNot;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !mainForm().isMinimized(); }));
+    EXPECT_EQ(player::playlist().current(), 2) << "nothing else changes";
+
+    // Once the program has ended, the next start is the program itself.
+    end();
+    later.reset();
+    ASSERT_EQ(handToRunningProgram(parseCommandLine({})), std::nullopt);
+    desktop::releaseClaim();
 }
 
 TEST_F(StartupTest, StaleTemporaryFilesOfAKilledRunAreRemoved) {

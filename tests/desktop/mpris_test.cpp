@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ class FakePlayer : public MprisPlayer {
     PlaybackStatus state = PlaybackStatus::Stopped;
     qint64 position = 0;
     double level = 0.3;
+    desktop::LoopStatus loop = desktop::LoopStatus::None;
+    bool shuffled = false;
     std::vector<std::string> calls;
 
     PlaybackStatus status() const override { return state; }
@@ -49,6 +52,8 @@ class FakePlayer : public MprisPlayer {
     double volume() const override { return level; }
     bool canGoNext() const override { return current < int(songs.size()); }
     bool canGoPrevious() const override { return current > 1; }
+    desktop::LoopStatus loopStatus() const override { return loop; }
+    bool shuffle() const override { return shuffled; }
 
     void play() override {
         calls.push_back("play");
@@ -78,6 +83,14 @@ class FakePlayer : public MprisPlayer {
     void setVolume(double volume) override {
         calls.push_back("volume " + std::to_string(volume));
         level = volume;
+    }
+    void setLoopStatus(desktop::LoopStatus status) override {
+        calls.push_back("loop " + std::to_string(int(status)));
+        loop = status;
+    }
+    void setShuffle(bool on) override {
+        calls.push_back(on ? "shuffle on" : "shuffle off");
+        shuffled = on;
     }
     void raise() override { calls.push_back("raise"); }
     void quit() override { calls.push_back("quit"); }
@@ -332,6 +345,35 @@ TEST_F(MprisTest, VolumeIsReadAndSetBetweenSilentAndFull) {
         playerctl({QStringLiteral("volume"), QString::fromLatin1(row.argument)});
         EXPECT_EQ(player_.level, row.expected);
     }
+}
+
+TEST_F(MprisTest, LoopAndShuffleAreReadAndSetByName) {
+    const struct {
+        desktop::LoopStatus loop;
+        bool shuffled;
+        const char* loopName;
+        const char* shuffleName;
+    } rows[] = {{desktop::LoopStatus::None, false, "None", "Off"},
+                {desktop::LoopStatus::Track, false, "Track", "Off"},
+                {desktop::LoopStatus::Playlist, true, "Playlist", "On"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.loopName);
+        player_.loop = row.loop;
+        player_.shuffled = row.shuffled;
+        EXPECT_EQ(playerctl({QStringLiteral("loop")}), QLatin1String(row.loopName));
+        EXPECT_EQ(playerctl({QStringLiteral("shuffle")}), QLatin1String(row.shuffleName));
+    }
+    player_.calls.clear();
+    playerctl({QStringLiteral("loop"), QStringLiteral("Track")});
+    playerctl({QStringLiteral("shuffle"), QStringLiteral("Off")});
+    playerctl({QStringLiteral("loop"), QStringLiteral("None")});
+    playerctl({QStringLiteral("shuffle"), QStringLiteral("On")});
+    // A loop status the interface does not name reaches the player not at all.
+    call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+         {QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("LoopStatus"),
+          QVariant::fromValue(QDBusVariant(QStringLiteral("Forever")))});
+    EXPECT_EQ(player_.calls,
+              (std::vector<std::string>{"loop 1", "shuffle off", "loop 0", "shuffle on"}));
 }
 
 TEST_F(MprisTest, AFollowingClientSeesEveryChangeTheOwnerAnnounces) {

@@ -119,6 +119,21 @@ TEST(Drop, OnlyALowerOrUpperCaseMp3EndingIsTaken) {
     }
 }
 
+TEST(Drop, OneFileIsItsPathAndSeveralEndInLineBreaks) {
+    const std::pair<Text, Array<Text>> cases[] = {
+        {"", {}},
+        {"/a/b.mp3", {"/a/b.mp3"}},
+        {"/a/b.mp3\r\n/音乐/c d.mp3\r\n", {"/a/b.mp3", "/音乐/c d.mp3"}},
+        // One file whose name holds a line break, dropped alone, stays whole.
+        {"/a/b\r\nc.mp3", {"/a/b\r\nc.mp3"}},
+        {"/a/b.mp3\r\n\r\n/a/c.mp3\r\n", {"/a/b.mp3", "/a/c.mp3"}},
+    };
+    for (const auto& [text, paths] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(droppedPaths(text), paths);
+    }
+}
+
 TEST(Deletion, KeepsTheCurrentSongCurrent) {
     struct Case {
         int deleted;

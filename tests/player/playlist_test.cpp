@@ -175,7 +175,7 @@ TEST_F(PlaylistTest, SongsWithLineBreaksInTheirPathsAreRefusedWhenAdded) {
         {"drop or command line",
          [&] {
              for (const Text& path : {bad[1], good, bad[2]})
-                 addDroppedFile(path);
+                 addDroppedFiles(path);
          },
          2},
     };
@@ -234,6 +234,7 @@ TEST_F(PlaylistTest, ADroppedMp3IsAddedAndPlayedAtOnce) {
         SCOPED_TRACE(c.name);
         const int before = player::playlist().count();
         mci_.clear();
+        messages().clear();
         raiseEvent(FormId::Main, Event::FilesDropped, {songFile(c.name)});
         EXPECT_EQ(player::playlist().count(), before + (c.taken ? 1 : 0));
         if (c.taken) {
@@ -241,14 +242,140 @@ TEST_F(PlaylistTest, ADroppedMp3IsAddedAndPlayedAtOnce) {
             EXPECT_EQ(mci_.commands.at(1), "open MPEGvideo " + folder_ + c.name + " " + alias());
             const Text line = folder_ + c.name + "*歌词: ";
             EXPECT_EQ(TextRight(listFileText(), TextLength(line)), line);
+            EXPECT_TRUE(messages().empty());
         } else {
             EXPECT_TRUE(mci_.commands.empty());
+            ASSERT_EQ(messages().size(), 1u);
+            EXPECT_EQ(messages()[0].content,
+                      "这些文件不是MP3歌曲，没有添加（1 个）：\r\n" + folder_ + c.name);
         }
     }
-    const Text two = songFile("a.mp3") + "\r\n" + songFile("b.mp3") + "\r\n";
-    raiseEvent(FormId::Main, Event::FilesDropped, {two});
-    EXPECT_EQ(player::playlist().count(), 2) << "several files dropped together are ignored";
-    EXPECT_TRUE(messages().empty());
+}
+
+// Several files dropped together come as one text, each path followed by CR LF. Every
+// song is added in the order dropped and the last one plays; what was left out is told
+// in one message.
+TEST_F(PlaylistTest, TenFilesDroppedWithOneUnreadableAddTheOtherNineInOrder) {
+    Array<Text> dropped;
+    Array<Text> songs;
+    for (int i = 1; i <= 10; ++i) {
+        if (i == 4) {
+            // A link to itself: as unreadable to root as to anyone.
+            const Text loop = folder_ + "坏链接.mp3";
+            ASSERT_EQ(::symlink(fsPath(loop).c_str(), fsPath(loop).c_str()), 0);
+            dropped.add(loop);
+            continue;
+        }
+        const Text song = songFile("第" + ToText(i) + (i % 2 ? "首.mp3" : "首.MP3"));
+        dropped.add(song);
+        songs.add(song);
+    }
+    Text text;
+    for (const Text& path : dropped)
+        text += path + "\r\n";
+    raiseEvent(FormId::Main, Event::FilesDropped, {text});
+
+    EXPECT_EQ(player::playlist().paths(), songs);
+    EXPECT_EQ(rows().count(), 9);
+    EXPECT_EQ(player::playlist().current(), 9) << "the last song dropped plays";
+    EXPECT_EQ(mci_.commands.at(1), "open MPEGvideo " + songs[9] + " " + alias());
+    Text saved = kHeader;
+    for (const Text& song : songs)
+        saved += "\r\n" + song + "*歌词: ";
+    EXPECT_EQ(listFileText(), saved);
+    EXPECT_EQ(messages(), (std::vector<ScriptedDialogs::Message>{
+                              {"无法读取这些文件，没有添加（1 个）：\r\n" + folder_ + "坏链接.mp3",
+                               MB_OK | MB_EXCLAMATION, "错误！"}}));
+}
+
+// A dropped folder gives its MP3 files in its place among the files dropped with it, once
+// it is read; a missing file, a file that is no song and a folder without songs are
+// told together.
+TEST_F(PlaylistTest, ADroppedFolderAddsItsSongsInItsPlace) {
+    QDir(toQt(folder_)).mkpath(toQt("专辑"));
+    QDir(toQt(folder_)).mkpath(toQt("空"));
+    const Text first = songFile("一.mp3");
+    const Text inFolder = songFile("专辑/二.mp3");
+    songFile("专辑/说明.txt");
+    const Text last = songFile("三.mp3");
+    const Text text = first + "\r\n" + folder_ + "专辑\r\n" + folder_ + "不在.mp3\r\n" +
+                      songFile("封面.jpg") + "\r\n" + folder_ + "空\r\n" + last + "\r\n";
+    raiseEvent(FormId::Main, Event::FilesDropped, {text});
+    ASSERT_TRUE(QTest::qWaitFor([] { return player::playlist().count() == 3; }));
+    EXPECT_EQ(player::playlist().paths(), (Array<Text>{first, inFolder, last}));
+    EXPECT_EQ(player::playlist().current(), 3);
+    EXPECT_EQ(listFileText(), kHeader + "\r\n" + first + "*歌词: \r\n" + inFolder + "*歌词: \r\n" +
+                                  last + "*歌词: ");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].content, "找不到这些文件，没有添加（1 个）：\r\n" + folder_ +
+                                         "不在.mp3\r\n\r\n这些文件不是MP3歌曲，没有添加（1 个）："
+                                         "\r\n" +
+                                         folder_ +
+                                         "封面.jpg\r\n\r\n这些文件夹里没有找到MP3文件（1 "
+                                         "个）：\r\n" +
+                                         folder_ + "空");
+}
+
+// Songs named on a command line (this program's, or a later start's handed over): a song
+// already listed plays its row, a folder gives its songs, a missing file is told.
+TEST_F(PlaylistTest, SongsNamedOnACommandLineKeepOneRowEach) {
+    QDir(toQt(folder_)).mkpath(toQt("专辑"));
+    const Text a = songFile("a.mp3"), b = songFile("b.mp3"), c = songFile("c.mp3");
+    const Text inFolder = songFile("专辑/d.mp3");
+    struct Case {
+        const char* what;
+        Array<Text> named;
+        player::WithoutSongs without;
+        Array<Text> listed;   // afterwards
+        int playing;          // the row started, 0 = none
+        std::size_t messages; // how many messages told of what was left out
+    };
+    const Case cases[] = {
+        {"a listed song", {a}, player::WithoutSongs::KeepPlaying, {a, b}, 1, 0},
+        {"a new and a listed one", {c, b}, player::WithoutSongs::KeepPlaying, {a, b, c}, 2, 0},
+        {"the same song twice", {c, c}, player::WithoutSongs::KeepPlaying, {a, b, c}, 3, 0},
+        {"a folder", {folder_ + "专辑"}, player::WithoutSongs::KeepPlaying, {a, b, inFolder}, 3, 0},
+        {"a missing file", {folder_ + "没有.mp3"}, player::WithoutSongs::KeepPlaying, {a, b}, 0, 1},
+        {"a missing file at start-up",
+         {folder_ + "没有.mp3"},
+         player::WithoutSongs::PlayLastEntry,
+         {a, b},
+         2,
+         1},
+        {"relative, with dots",
+         {"./x/../" + FileName(a)},
+         player::WithoutSongs::KeepPlaying,
+         {a, b},
+         1,
+         0},
+    };
+    const QString elsewhere = QDir::currentPath();
+    QDir::setCurrent(toQt(folder_));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player::playlist().clear();
+        ListClear(form().列表框1);
+        appendSongs({a, b});
+        saveList();
+        player::playlist().setCurrent(0);
+        messages().clear();
+        mci_.clear();
+        player::openSongs(c.named, c.without);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return player::playlist().paths() == c.listed; }))
+            << player::playlist().count();
+        EXPECT_EQ(rows().count(), c.listed.count());
+        EXPECT_EQ(player::playlist().current(), c.playing);
+        ASSERT_EQ(messages().size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_TRUE(messages()[0].content.starts_with("找不到这些文件"))
+                << messages()[0].content;
+        }
+        Text saved = kHeader;
+        for (const Text& song : c.listed)
+            saved += "\r\n" + song + "*歌词: ";
+        EXPECT_EQ(listFileText(), saved);
+    }
+    QDir::setCurrent(elsewhere);
 }
 
 TEST_F(PlaylistTest, DeletingASongKeepsTheCurrentSongCurrent) {
