@@ -10,6 +10,7 @@
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
+#include "shell/notes.h"
 #include "shell/runtime.h"
 #include "shell/save_report.h"
 #include "text/files.h"
@@ -178,10 +179,10 @@ void applyList(ReadList list) {
     if (list.parsed != ListFileResult::Read) {
         pendingBackup = BackupPath(listFilePath());
         pendingBackupOf = listFilePath();
-        ShowMessage("列表载入失败！" + refusal(list.read, list.code, list.parsed) +
-                        "\r\n原来的列表文件不会被覆盖：下次保存播放列表之前，它会改名为“" +
-                        FileName(pendingBackup) + "”。",
-                    MB_OK | MB_EXCLAMATION, "错误！");
+        // Read at start-up, which nobody may be watching: a note, not a box to click.
+        ShowNote("列表载入失败！" + refusal(list.read, list.code, list.parsed) +
+                 "\r\n原来的列表文件不会被覆盖：下次保存播放列表之前，它会改名为“" +
+                 FileName(pendingBackup) + "”。");
         return;
     }
     player::playlist().replace(std::move(list.paths), std::move(list.links));

@@ -5,8 +5,10 @@
 #include "player/playlist_model.h"
 #include "player_fixture.h"
 #include "shell/background_writer.h"
+#include "shell/notes.h"
 #include "shell/runtime.h"
 #include "support/file_size_limit.h"
+#include "support/note_line.h"
 
 #include <QDir>
 #include <QFile>
@@ -496,18 +498,18 @@ TEST_F(PlaylistTest, FaultyListFilesNeitherStopNorShiftTheSongs) {
             ASSERT_TRUE(WriteWholeFile(listFilePath(), ToBytes(c.content)));
         }
         messages().clear();
+        closeNoteLine();
         loadList();
         EXPECT_EQ(rows(), c.rows);
         EXPECT_EQ(player::playlist().count(), c.rows.count());
         EXPECT_EQ(player::playlist().links().count(), c.rows.count());
+        EXPECT_TRUE(messages().empty()) << "a list read at start-up waits for no click";
         if (c.failure) {
-            ASSERT_EQ(messages().size(), 1u);
-            EXPECT_EQ(TextLeft(messages()[0].content, 14), "列表载入失败！");
-            EXPECT_EQ(messages()[0].style, 48);
-            EXPECT_EQ(messages()[0].title, "错误！");
+            ASSERT_EQ(notesShown().size(), 1u);
+            EXPECT_EQ(TextLeft(notesShown()[0], 14), "列表载入失败！");
             EXPECT_EQ(player::playlist().paths(), before);
         } else {
-            EXPECT_TRUE(messages().empty());
+            EXPECT_TRUE(notesShown().empty());
         }
     }
     EXPECT_EQ(player::playlist().links(), (Array<Text>{" ", "/b.lrc"}));
@@ -553,6 +555,7 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
         player::playlist().clear();
         ListClear(form().列表框1);
         messages().clear();
+        closeNoteLine();
         QDir(dir_.path()).removeRecursively();
         QDir().mkpath(dir_.path());
         const std::string list = fsPath(listFilePath());
@@ -585,13 +588,14 @@ TEST_F(PlaylistTest, AfterTheNextChangeNoListIsLost) {
         EXPECT_EQ(player::playlist().paths(), expected) << "the new song follows what was read";
 
         const Text backup = listFilePath() + ".bak";
+        EXPECT_TRUE(messages().empty());
         if (!c.reason) {
-            EXPECT_TRUE(messages().empty());
+            EXPECT_TRUE(notesShown().empty());
             EXPECT_FALSE(PathExists(backup));
             continue;
         }
-        ASSERT_EQ(messages().size(), 1u);
-        const Text& told = messages()[0].content;
+        ASSERT_EQ(notesShown().size(), 1u);
+        const Text told = notesShown()[0];
         EXPECT_EQ(TextLeft(told, 14), "列表载入失败！");
         EXPECT_NE(FindText(told, c.reason), -1) << told;
         EXPECT_NE(FindText(told, "Tovrik播放列表.bak"), -1) << "the message names the backup";
@@ -658,6 +662,7 @@ TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
         player::resetState();
         ListClear(form().列表框1);
         messages().clear();
+        closeNoteLine();
         QDir(dir_.path()).removeRecursively();
         QDir().mkpath(dir_.path());
         const Bytes content = c.list ? formatListFile(read, readLinks) : ToBytes("不是列表");
@@ -686,9 +691,10 @@ TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
         EXPECT_EQ(ListItemText(form().列表框1, paths.count() - 1), FileName(paths[paths.count()]));
         waitForListSaved();
         EXPECT_EQ(ReadWholeFile(listFilePath()), formatListFile(paths, links));
-        EXPECT_EQ(messages().size(), c.list ? 0u : 1u)
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(notesShown().size(), c.list ? 0u : 1u)
             << "a refused list is told once; told: "
-            << (messages().empty() ? Text() : messages()[0].content);
+            << (notesShown().empty() ? Text() : notesShown()[0]);
         if (!c.list) {
             EXPECT_EQ(ReadWholeFile(listFilePath() + ".bak"), content) << "kept whole";
         }
@@ -700,9 +706,10 @@ TEST_F(PlaylistTest, AnExistingBackupIsNeverReplaced) {
     ASSERT_TRUE(WriteWholeFile(listFilePath() + ".bak", first));
     const Bytes foreign = ToBytes("别的程序的文件");
     ASSERT_TRUE(WriteWholeFile(listFilePath(), foreign));
+    closeNoteLine();
     loadList();
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_NE(FindText(messages()[0].content, "Tovrik播放列表.1.bak"), -1);
+    ASSERT_EQ(notesShown().size(), 1u);
+    EXPECT_NE(FindText(notesShown()[0], "Tovrik播放列表.1.bak"), -1);
     addSongs({"一.mp3"});
     saveList();
     waitForListSaved();

@@ -6,6 +6,7 @@
 #include "shell/forms.h"
 #include "shell/notes.h"
 #include "shell/qt_text.h"
+#include "support/note_line.h"
 #include "support/scripted_dialogs.h"
 
 #include <QLabel>
@@ -22,14 +23,13 @@ class NotesTest : public testing::Test {
     }
     void SetUp() override {
         setDialogs(&dialogs);
-        if (line() && line()->isVisible())
-            QTest::mouseClick(line(), Qt::LeftButton);
+        closeNoteLine();
     }
     void TearDown() override {
         setUnattendedCheck(nullptr);
         setDialogs(nullptr);
     }
-    static QLabel* line() { return mainForm().findChild<QLabel*>(u"提示栏"_qs); }
+    static QLabel* line() { return noteLine(); }
 
     ScriptedDialogs dialogs;
 };
