@@ -8,6 +8,7 @@
 #include "text/files.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cfenv>
 #include <clocale>
 #include <cstdio>
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
     songArgv.push_back(nullptr);
     int songArgc = static_cast<int>(words.size());
     QApplication app(songArgc, songArgv.data());
+    // Task bars group and name the windows by their class ("tovrik" in WM_CLASS, whatever
+    // the program file is called) or the menu entry's file, as tovrik.desktop says, and
+    // show the program's icon on them.
+    QCoreApplication::setApplicationName(QStringLiteral("tovrik"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tovrik"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tovrik/tovrik.png")));
     // Logging out ends the program as closing its window does: the list saved, the
     // virtual microphone taken off the sound server.
     endProgramOnTerminationSignals();

@@ -42,4 +42,28 @@ DockPlacement dockPlacement(const WindowBox& lyrics, const WindowBox& main) {
     return p;
 }
 
+WindowBox followPlacement(const WindowBox& main, int offsetX, int offsetY, int width, int height) {
+    const DockPlacement p =
+        dockPlacement({main.left + offsetX, main.top + offsetY, width, height}, main);
+    return {p.left, p.top, width, height};
+}
+
+bool covers(const WindowBox& a, const WindowBox& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+WindowBox otherSide(const WindowBox& wanted, const WindowBox& main) {
+    WindowBox other = wanted;
+    if (wanted.left >= main.left + main.width)
+        other.left = main.left - kGap - wanted.width;
+    else if (wanted.left + wanted.width <= main.left)
+        other.left = main.left + main.width + kGap;
+    else if (wanted.top >= main.top + main.height)
+        other.top = main.top - kGap - wanted.height;
+    else if (wanted.top + wanted.height <= main.top)
+        other.top = main.top + main.height + kGap;
+    return other;
+}
+
 } // namespace lyrics

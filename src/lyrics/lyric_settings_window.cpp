@@ -60,7 +60,6 @@ LyricSettingsForm::LyricSettingsForm(QWidget* owner)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(390, 239);
     setTitle("设置");
 
     标签1 = label(this, "标签1", 4, 16, 92, 24, "指定歌词文件夹：");

@@ -41,9 +41,8 @@ class PlayerEvents final : public player::PlayerListener {
 };
 
 void dragLyricsWindow() {
-    LyricsForm* window = lyricsForm();
-    if (window && window->windowHandle())
-        window->windowHandle()->startSystemMove();
+    if (LyricsForm* window = lyricsForm())
+        window->startUserMove();
 }
 
 // The window's controls call their handlers directly; each new window is bound afresh.

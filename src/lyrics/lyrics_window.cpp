@@ -1,7 +1,12 @@
 #include "lyrics/lyrics_window.h"
 
 #include "lyrics/docking.h"
+#include "platform/window/compositor_placement.h"
 #include "shell/form_builders.h"
+
+#include <QMoveEvent>
+#include <algorithm>
+#include <deque>
 
 namespace lyrics {
 
@@ -9,29 +14,79 @@ namespace {
 
 struct Docking {
     bool docked = false;
-    int offsetX = 0; // lyrics left - main left, fixed when docking
-    int offsetY = 0; // lyrics top - main top, fixed when docking
+    int offsetX = 0; // lyrics left - main left, taken at the user's last move
+    int offsetY = 0; // lyrics top - main top, taken at the user's last move
 };
 Docking docking;
+
+// The places the program has asked for lately, newest last. The window system answers
+// each move on its own time, an older answer possibly after a newer request (while the
+// main window is dragged). An answer that is none of them, while the user is not moving
+// the window, is the window manager's own choice: it would not put the window there (a
+// screen edge, a tiling layout, a compositor that centres new windows). That is no move
+// of the user: it changes neither the docking nor its offsets.
+struct Placing {
+    static constexpr std::size_t kRemembered = 16;
+    std::deque<QPoint> asked;
+    bool inOwnMove = false;  // the program's own move, whose event comes at once
+    bool userMoving = false; // from the user's press on the window to the next placing
+    bool retried = false;    // a refused place was answered once since the last placing
+};
+Placing placing;
 TransparentLabel* lyricsLabelBuilt = nullptr; // the main window's 歌词标签 built last
 
 WindowBox boxOf(const Form& window) {
     return {window.left(), window.top(), window.outerWidth(), window.outerHeight()};
 }
 
+// Where the docked lyrics window belongs now.
+WindowBox dockedPlace(const LyricsForm& lyrics) {
+    return followPlacement(boxOf(mainForm()), docking.offsetX, docking.offsetY, lyrics.outerWidth(),
+                           lyrics.outerHeight());
+}
+
+void askFor(LyricsForm& lyrics, const WindowBox& box) {
+    placing.asked.emplace_back(box.left, box.top);
+    if (placing.asked.size() > Placing::kRemembered)
+        placing.asked.pop_front();
+    // Where the compositor moves a shown window only at the word of its control socket;
+    // its answer then comes as the window manager's does.
+    if (lyrics.isVisible() && compositorPlacesWindows() &&
+        compositorMoveWindow(lyrics.winId(), box.left, box.top))
+        return;
+    placing.inOwnMove = true;
+    MoveControl(&lyrics, box.left, box.top);
+    placing.inOwnMove = false;
+}
+
 void followMainWindow() {
     LyricsForm* lyrics = lyricsForm();
     if (!docking.docked || !lyrics)
         return;
-    MainForm& main = mainForm();
-    MoveControl(lyrics, main.left() + docking.offsetX, main.top() + docking.offsetY);
+    placing.userMoving = false;
+    placing.retried = false;
+    askFor(*lyrics, dockedPlace(*lyrics));
+}
+
+// The window manager put the docked lyrics window elsewhere than asked. Over the main
+// window it goes to the nearest place that leaves the main window free, the other side
+// (a compositor that centred it is asked through its control socket once more); anywhere
+// else it stays. The next move of the main window asks for the docked place again.
+void placeRefused(LyricsForm& lyrics) {
+    const WindowBox main = boxOf(mainForm());
+    if (placing.retried || !covers(boxOf(lyrics), main))
+        return;
+    placing.retried = true;
+    const QPoint asked = placing.asked.back();
+    const WindowBox wanted{asked.x(), asked.y(), lyrics.outerWidth(), lyrics.outerHeight()};
+    askFor(lyrics, compositorPlacesWindows() ? wanted : otherSide(wanted, main));
 }
 
 void toggleLyricsWindow() {
     if (FormExists(FormId::Lyrics))
         CloseForm(FormId::Lyrics);
     else
-        openLyricsWindowBeside();
+        openLyricsWindowDocked();
 }
 
 } // namespace
@@ -60,33 +115,50 @@ LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
     lyricTimer = new FormTimer(this, "时钟1");
 
     connect(关闭按钮, &QToolButton::clicked, this, &QWidget::close);
+    // From the user's own move on, the window stands where the user puts it.
+    connect(this, &Form::userMoveStarted, this, [] { placing.userMoving = true; });
+    if (docking.docked)
+        askFor(*this, dockedPlace(*this));
 }
 
 LyricsForm* lyricsForm() {
     return qobject_cast<LyricsForm*>(form(FormId::Lyrics));
 }
 
-void openLyricsWindowBeside() {
-    MainForm& main = mainForm();
-    LoadForm(FormId::Lyrics, &main, false);
-    if (LyricsForm* lyrics = lyricsForm())
-        MoveControl(lyrics, main.left() + main.outerWidth() + 5, main.top());
+void LyricsForm::moveEvent(QMoveEvent* event) {
+    movedByWindowSystem_ = event->spontaneous();
+    Form::moveEvent(event);
 }
 
 void openLyricsWindowDocked() {
-    openLyricsWindowBeside();
-    docking.docked = true;
+    MainForm& main = mainForm();
+    if (FormExists(FormId::Lyrics))
+        return;
+    // The window is built in its place (LyricsForm), so the window manager sees it
+    // there from the start.
+    docking = {true, main.outerWidth() + 5, 0};
+    placing = {};
+    LoadForm(FormId::Lyrics, &main, false);
 }
 
 void dockLyricsWindow() {
     LyricsForm* window = lyricsForm();
-    if (!window)
+    if (!window || placing.inOwnMove)
         return;
-    DockPlacement placement = dockPlacement(boxOf(*window), boxOf(mainForm()));
+    if (window->movedByWindowSystem() && !placing.userMoving && !placing.asked.empty()) {
+        const QPoint at(window->left(), window->top());
+        if (std::find(placing.asked.begin(), placing.asked.end(), at) != placing.asked.end())
+            return;
+        if (docking.docked) {
+            placeRefused(*window);
+            return;
+        }
+    }
+    const DockPlacement placement = dockPlacement(boxOf(*window), boxOf(mainForm()));
     docking = {placement.docked, placement.offsetX, placement.offsetY};
-    // Moving raises this handler again; the snapped position then stays as it is.
     if (placement.left != window->left() || placement.top != window->top())
-        MoveControl(window, placement.left, placement.top);
+        askFor(*window,
+               {placement.left, placement.top, window->outerWidth(), window->outerHeight()});
 }
 
 bool lyricsWindowDocked() {
@@ -95,6 +167,7 @@ bool lyricsWindowDocked() {
 
 void resetDocking() {
     docking = {};
+    placing = {};
 }
 
 void registerLyricsWindowHandlers() {

@@ -22,18 +22,27 @@ class LyricsForm : public Form {
     TransparentLabel *没有找到, *标签;
     FormTimer* lyricTimer; // form name 时钟1: fires when the lyric lines next change
     CommonDialog 通用对话框1;
+
+    // The last move came from the window system (the window manager or the user's drag),
+    // not from a call of the program.
+    bool movedByWindowSystem() const { return movedByWindowSystem_; }
+
+  protected:
+    void moveEvent(QMoveEvent* event) override;
+
+  private:
+    bool movedByWindowSystem_ = false;
 };
 
 // The lyrics window while it is open, nullptr otherwise.
 LyricsForm* lyricsForm();
 
 // Opens the lyrics window owned by the main window, beside its right edge with a
-// 5-pixel gap, top edges aligned.
-void openLyricsWindowBeside();
-// The same, and the window follows the main window from then on (start-up).
+// 5-pixel gap, top edges aligned, docked: it follows the main window from then on.
 void openLyricsWindowDocked();
-// Snaps the moved lyrics window to the main window and records the docking offsets
-// (the lyrics window's position-changed handler).
+// Snaps the lyrics window that the user (or a caller) moved to the main window and records
+// the docking offsets; a place the window manager chose instead of the one the program
+// asked for changes neither (the lyrics window's position-changed handler).
 void dockLyricsWindow();
 // True while the lyrics window follows the main window.
 bool lyricsWindowDocked();

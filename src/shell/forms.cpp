@@ -51,7 +51,9 @@ void setPictureDecoder(std::function<QImage(const Bytes&, QSize)> decoder) {
 }
 
 Form::Form(FormId id, QWidget* owner, int width, int height) : QWidget(owner), id_(id) {
-    resize(width, height);
+    // The controls stand where the form puts them: the windows keep their size. A window
+    // of fixed size is also one that a tiling compositor (sway) floats rather than tiles.
+    setFixedSize(width, height);
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {
@@ -141,10 +143,17 @@ void Form::paintEvent(QPaintEvent*) {
     painter.drawImage(rect(), image_);
 }
 
+void Form::startUserMove() {
+    if (!windowHandle())
+        return;
+    emit userMoveStarted();
+    windowHandle()->startSystemMove();
+}
+
 void Form::mousePressEvent(QMouseEvent* event) {
     // The window can be dragged by pressing anywhere on it, not only on a title bar.
     if (draggable_ && event->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
+        startUserMove();
         event->accept();
         return;
     }
@@ -164,7 +173,13 @@ void Form::moveEvent(QMoveEvent* event) {
 
 MainForm::MainForm() : Form(FormId::Main, nullptr, 663, 431) {
     setObjectName(u"主窗口"_qs);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // The window draws its own caption: the player's minimise and close buttons at its
+    // top right, and it moves when dragged anywhere. A window manager's frame would add a
+    // second title bar of its own, different under each desktop; without one the
+    // window's outer edges are its own, and the lyrics window docks to them exactly. The
+    // window manager still minimises, moves and closes it from the keyboard, and the
+    // hints keep its minimise and close functions.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setTitle("Tovrik自动喊话助手   Linux 版 · 挂机也有好音乐");
     // The end of the program normally never returns here; where it does (tests), the
@@ -233,7 +248,9 @@ void LoadForm(FormId id, QWidget* owner, bool modal) {
     // The main window stays until the program ends; the others count as gone once closed.
     if (id != FormId::Main)
         QObject::connect(created, &Form::closed, [id] { openForms[slot(id)] = nullptr; });
-    centreOnScreen(created);
+    // A window that its factory placed already stands where it belongs.
+    if (!created->testAttribute(Qt::WA_Moved))
+        centreOnScreen(created);
     if (modal)
         created->setWindowModality(Qt::ApplicationModal);
     created->show();

@@ -45,9 +45,15 @@ class Form : public QWidget {
     int outerWidth() const;
     int outerHeight() const;
 
+    // Lets the user move the window with the pointer, as a drag of a title bar does (the
+    // window manager's own move); the press that asked for it is the user's.
+    void startUserMove();
+
   signals:
     // The window has closed; it is destroyed soon after and no longer counts as existing.
     void closed();
+    // The user has started to move the window (startUserMove).
+    void userMoveStarted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

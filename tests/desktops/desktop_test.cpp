@@ -1,0 +1,287 @@
+// The program on the desktops players use, each started headless by under-desktop (the
+// CMake file runs this once per desktop, which UNDER_DESKTOP names): one title bar on the
+// main window, the lyrics window 5 pixels beside it wherever the main window goes, and
+// the program's class and icon on its windows.
+
+#include "platform/input/x11_input.h"
+
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+
+// Brings in Xlib, whose macros must come after Qt and GoogleTest.
+#include "automation/running_program.h"
+
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+std::string desktop() {
+    const char* name = std::getenv("UNDER_DESKTOP");
+    return name ? name : "bare";
+}
+
+bool onWayland() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+struct Box {
+    int left = 0, top = 0, width = 0, height = 0;
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool covers(const Box& other) const {
+        return left < other.right() && other.left < right() && top < other.bottom() &&
+               other.top < bottom();
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << box.width << "x" << box.height << " at " << box.left << "," << box.top;
+}
+
+class DesktopTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(program_.ready()) << program_.startFailure();
+        main_ = program_.mainWindow();
+        const QString title = QStringLiteral(u"Tovrik自动喊话助手");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                lyrics_ =
+                    program_.findWindow([&](const QString& t) { return !t.startsWith(title); });
+                return lyrics_ != 0;
+            },
+            kWaitMs))
+            << "the lyrics window did not appear";
+    }
+
+    Display* display() const { return program_.display(); }
+
+    // A property of 32-bit items (longs in Xlib's memory), empty when the window has none.
+    std::vector<long> longs(Window window, const char* name) const {
+        return items<long>(window, name, AnyPropertyType);
+    }
+    std::string bytes(Window window, const char* name) const {
+        const std::vector<char> chars = items<char>(window, name, AnyPropertyType);
+        return {chars.begin(), chars.end()};
+    }
+
+    // The window with the frame its window manager gives it (_NET_FRAME_EXTENTS: left,
+    // right, top, bottom), in screen pixels.
+    Box outer(Window window) const {
+        XSync(display(), False);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display(), window, DefaultRootWindow(display()), 0, 0, &x, &y,
+                              &child);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display(), window, &attributes);
+        std::vector<long> frame = longs(window, "_NET_FRAME_EXTENTS");
+        frame.resize(4, 0);
+        return {x - static_cast<int>(frame[0]), y - static_cast<int>(frame[2]),
+                attributes.width + static_cast<int>(frame[0] + frame[1]),
+                attributes.height + static_cast<int>(frame[2] + frame[3])};
+    }
+
+    // Docked: the lyrics window's outer left edge 5 pixels right of the main window's outer
+    // right edge, tops level, each to a pixel.
+    static bool dockedRight(const Box& lyrics, const Box& main) {
+        return std::abs(lyrics.left - (main.right() + 5)) <= 1 &&
+               std::abs(lyrics.top - main.top) <= 1;
+    }
+    static bool dockedLeft(const Box& lyrics, const Box& main) {
+        return std::abs(lyrics.right() + 5 - main.left) <= 1 &&
+               std::abs(lyrics.top - main.top) <= 1;
+    }
+    std::string where() const {
+        std::ostringstream out;
+        out << "main window " << outer(main_) << ", lyrics window " << outer(lyrics_) << " on "
+            << desktop();
+        return out.str();
+    }
+
+    // Moves the main window as another program does, through the window manager (sway
+    // moves a floating window only at the word of its control socket).
+    void moveMainWindow(int left, int top) {
+        QProcess mover;
+        if (qEnvironmentVariableIsSet("SWAYSOCK"))
+            mover.start(QStringLiteral("swaymsg"),
+                        {QStringLiteral("[id=%1] move absolute position %2 px %3 px")
+                             .arg(main_)
+                             .arg(left)
+                             .arg(top)});
+        else
+            mover.start(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowmove"), QString::number(main_),
+                         QString::number(left), QString::number(top)});
+        ASSERT_TRUE(mover.waitForFinished(kWaitMs)) << mover.errorString().toStdString();
+        ASSERT_EQ(mover.exitCode(), 0) << mover.readAllStandardError().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Box main = outer(main_);
+                return main.left == left && main.top == top;
+            },
+            kWaitMs))
+            << "the main window did not move to " << left << "," << top << ": " << where();
+    }
+
+    void clickAt(int x, int y) {
+        X11Input input;
+        ASSERT_TRUE(input.connected());
+        input.placePointer(x, y);
+        input.button(MouseButton::Left, true);
+        input.button(MouseButton::Left, false);
+    }
+
+    bool minimised() const {
+        const std::vector<long> state = longs(main_, "WM_STATE");
+        return !state.empty() && state[0] == IconicState;
+    }
+
+    struct DestroyImage {
+        void operator()(XImage* image) const { XDestroyImage(image); }
+    };
+    // What the screen shows in the rectangle.
+    std::unique_ptr<XImage, DestroyImage> grab(int left, int top, int width, int height) const {
+        return std::unique_ptr<XImage, DestroyImage>(XGetImage(
+            display(), DefaultRootWindow(display()), left, top, width, height, AllPlanes, ZPixmap));
+    }
+
+    RunningProgram program_;
+    Window main_ = 0;
+    Window lyrics_ = 0;
+
+  private:
+    template <typename T> std::vector<T> items(Window window, const char* name, Atom type) const {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display(), window, XInternAtom(display(), name, False), 0, 1 << 20,
+                           False, type, &actualType, &format, &count, &after, &data);
+        std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
+        if (!data || format != static_cast<int>(sizeof(T) == 1 ? 8 : 32))
+            return {};
+        const T* first = reinterpret_cast<const T*>(data);
+        return {first, first + count};
+    }
+};
+
+TEST_F(DesktopTest, TheMainWindowHasOneTitleBarItsOwn) {
+    // No frame from the window manager: the window's own caption, with its minimise and
+    // close buttons, is the only one.
+    std::vector<long> frame = longs(main_, "_NET_FRAME_EXTENTS");
+    frame.resize(4, 0);
+    EXPECT_EQ(frame, std::vector<long>(4, 0)) << "frame extents left, right, top, bottom";
+    // Whatever holds the window on the root window is no larger than it: nothing of a
+    // window manager is drawn around it.
+    Window top = main_;
+    for (Window root = 0, parent = 0, *children = nullptr;; top = parent) {
+        unsigned int count = 0;
+        XQueryTree(display(), top, &root, &parent, &children, &count);
+        XFree(children);
+        if (parent == root || parent == 0)
+            break;
+    }
+    XWindowAttributes client{}, holder{};
+    XGetWindowAttributes(display(), main_, &client);
+    XGetWindowAttributes(display(), top, &holder);
+    EXPECT_EQ(holder.width, client.width);
+    EXPECT_EQ(holder.height, client.height);
+    if (onWayland())
+        return; // XWayland's root window shows nothing of what the compositor draws
+    // On screen: the band right above the window shows the same as when the window
+    // has moved away from it (whatever the desktop's background), not a title bar.
+    const Box main = outer(main_);
+    ASSERT_GE(main.top, 30) << where();
+    const auto above = grab(main.left, main.top - 30, main.width, 30);
+    moveMainWindow(main.left, main.top + 100);
+    const auto bare = grab(main.left, main.top - 30, main.width, 30);
+    ASSERT_TRUE(above && bare);
+    int drawn = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < main.width; ++x)
+            drawn += XGetPixel(above.get(), x, y) != XGetPixel(bare.get(), x, y);
+    EXPECT_EQ(drawn, 0) << "pixels drawn above the main window: " << where();
+}
+
+TEST_F(DesktopTest, TheLyricsWindowStaysDockedBesideTheMainWindow) {
+    const int screenWidth = DisplayWidth(display(), DefaultScreen(display()));
+    const int mainWidth = outer(main_).width;
+    struct Step {
+        const char* name;
+        int left, top; // where the main window goes; -1: it stays
+    };
+    const Step steps[] = {
+        {"at start", -1, -1},
+        {"moved to the middle", 300, 250},
+        {"moved to the right edge", screenWidth - mainWidth, 250},
+        {"moved back", 200, 300},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.left >= 0)
+            moveMainWindow(step.left, step.top);
+        const bool roomOnTheRight = outer(main_).right() + 5 + outer(lyrics_).width <= screenWidth;
+        // At the screen's edge a window manager may keep the lyrics window on screen: then
+        // it stands on the left, never over the main window.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const Box lyrics = outer(lyrics_), main = outer(main_);
+                return dockedRight(lyrics, main) || (!roomOnTheRight && dockedLeft(lyrics, main));
+            },
+            kWaitMs))
+            << where();
+        EXPECT_FALSE(outer(lyrics_).covers(outer(main_))) << where();
+    }
+}
+
+TEST_F(DesktopTest, TheWindowsCarryTheProgramsClassAndIcon) {
+    for (const Window window : {main_, lyrics_}) {
+        SCOPED_TRACE(window == main_ ? "main window" : "lyrics window");
+        // The class names the menu entry's StartupWMClass.
+        EXPECT_EQ(bytes(window, "WM_CLASS"), std::string("tovrik\0tovrik\0", 14));
+        // _NET_WM_ICON: width, height, then the pixels.
+        const std::vector<long> icon = longs(window, "_NET_WM_ICON");
+        ASSERT_GE(icon.size(), 2u);
+        EXPECT_GT(icon[0], 0);
+        EXPECT_GE(icon.size(), 2 + static_cast<std::size_t>(icon[0] * icon[1]));
+    }
+}
+
+TEST_F(DesktopTest, ItsOwnButtonsMinimiseAndCloseIt) {
+    const Box main = outer(main_);
+    if (desktop() == "bare" || desktop() == "sway")
+        GTEST_LOG_(INFO) << desktop() << " minimises no window";
+    else {
+        // Mutter lets a window minimise only once it has shown it, which is some time after
+        // the window is mapped (a click in the first half second ends up ignored): as a
+        // user would, click again until it has.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                clickAt(main.left + 593 + 12, main.top + 9); // 隐藏按钮
+                return QTest::qWaitFor([&] { return minimised(); }, 1000);
+            },
+            kWaitMs))
+            << where();
+        // Shown again as a task bar does.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = main_;
+        event.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        XSendEvent(display(), DefaultRootWindow(display()), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !minimised(); }, kWaitMs)) << where();
+    }
+    clickAt(main.left + 620 + 19, main.top + 9); // 关闭按钮
+    EXPECT_TRUE(program_.process().waitForFinished(kWaitMs)) << where();
+}
+
+} // namespace
