@@ -240,6 +240,38 @@ TEST_F(DesktopTest, TheLyricsWindowStaysDockedBesideTheMainWindow) {
     }
 }
 
+TEST_F(DesktopTest, DraggedByItsOwnCaptionItMovesWithTheLyricsWindow) {
+    if (desktop() == "bare" || onWayland())
+        GTEST_SKIP() << "the pointer of XTest moves windows only through an X11 window manager";
+    const Box before = outer(main_);
+    X11Input input;
+    ASSERT_TRUE(input.connected());
+    // Pressed on the caption between the heading and the skin label, dragged left and
+    // down, and let go; the window manager takes the move over after the press, so the
+    // window follows the pointer from the first motion on. Mutter, just started, ignores
+    // a move asked for in its first second or so: as a user would, drag again.
+    const auto moved = [&] {
+        const Box main = outer(main_);
+        return main.left < before.left - 50 && main.top > before.top + 40;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Box start = outer(main_);
+            input.placePointer(start.left + 400, start.top + 10);
+            input.button(MouseButton::Left, true);
+            for (int step = 1; step <= 10; ++step) {
+                input.placePointer(start.left + 400 - 10 * step, start.top + 10 + 8 * step);
+                QTest::qWait(20); // a hand's pace: the window manager follows each motion
+            }
+            input.button(MouseButton::Left, false);
+            return QTest::qWaitFor(moved, 1000);
+        },
+        kWaitMs))
+        << "from " << before << ": " << where();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dockedRight(outer(lyrics_), outer(main_)); }, kWaitMs))
+        << where();
+}
+
 TEST_F(DesktopTest, TheWindowsCarryTheProgramsClassAndIcon) {
     for (const Window window : {main_, lyrics_}) {
         SCOPED_TRACE(window == main_ ? "main window" : "lyrics window");

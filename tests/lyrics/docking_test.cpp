@@ -38,5 +38,64 @@ TEST(DockPlacement, SnappedPositionStaysPut) {
     EXPECT_TRUE(again.docked);
 }
 
+TEST(DockPlacement, ADockedWindowFollowsToItsSnappedPlace) {
+    const WindowBox main{300, 250, 663, 431};
+    struct Case {
+        const char* name;
+        int offsetX, offsetY;
+        WindowBox expected;
+    } cases[] = {
+        {"beside, as opened", 668, 0, {968, 250, 297, 391}},
+        // A drop 18 px off the docked place leaves that offset; it follows snapped.
+        {"dropped 18 px right of beside", 686, 0, {968, 250, 297, 391}},
+        {"dropped 12 px below the top", 668, 12, {968, 250, 297, 391}},
+        {"below, left edges aligned", -10, 436, {300, 686, 297, 391}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(followPlacement(main, c.offsetX, c.offsetY, 297, 391), c.expected);
+    }
+}
+
+TEST(DockPlacement, ARefusedPlaceGivesWayToTheOtherSideOfTheMainWindow) {
+    const WindowBox main{617, 250, 663, 431}; // at the right edge of a 1280 px screen
+    struct Case {
+        const char* name;
+        WindowBox wanted, expected;
+    } cases[] = {
+        {"right becomes left", {1285, 250, 297, 391}, {315, 250, 297, 391}},
+        {"left becomes right", {315, 250, 297, 391}, {1285, 250, 297, 391}},
+        {"below becomes above", {617, 686, 297, 391}, {617, -146, 297, 391}},
+        {"above becomes below", {617, -146, 297, 391}, {617, 686, 297, 391}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowBox other = otherSide(c.wanted, main);
+        EXPECT_EQ(other, c.expected);
+        EXPECT_FALSE(covers(other, main));
+    }
+}
+
+TEST(DockPlacement, CoversMeansSharingAPixel) {
+    const WindowBox main{100, 100, 200, 100};
+    struct Case {
+        const char* name;
+        WindowBox other;
+        bool covers;
+    } cases[] = {
+        {"5 px beside", {305, 100, 50, 50}, false},
+        {"edge to edge", {300, 100, 50, 50}, false},
+        {"one pixel over the right edge", {299, 100, 50, 50}, true},
+        {"one pixel over the top edge", {150, 51, 50, 50}, true},
+        {"inside", {150, 120, 20, 20}, true},
+        {"above", {100, 40, 200, 60}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(covers(c.other, main), c.covers);
+        EXPECT_EQ(covers(main, c.other), c.covers);
+    }
+}
+
 } // namespace
 } // namespace lyrics
