@@ -29,6 +29,16 @@ bool onWayland() {
     return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Two pixels of a 24-bit screen that differ by no more than a shadow: at most 64 in each
+// of red, green and blue.
+bool alike(unsigned long a, unsigned long b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > 64)
+            return false;
+    return true;
+}
+
 struct Box {
     int left = 0, top = 0, width = 0, height = 0;
     int right() const { return left + width; }
@@ -73,6 +83,15 @@ class DesktopTest : public testing::Test {
     // The window with the frame its window manager gives it (_NET_FRAME_EXTENTS: left,
     // right, top, bottom), in screen pixels.
     Box outer(Window window) const {
+        const Box own = client(window);
+        std::vector<long> frame = longs(window, "_NET_FRAME_EXTENTS");
+        frame.resize(4, 0);
+        return {own.left - static_cast<int>(frame[0]), own.top - static_cast<int>(frame[2]),
+                own.width + static_cast<int>(frame[0] + frame[1]),
+                own.height + static_cast<int>(frame[2] + frame[3])};
+    }
+    // The window's own area, without a frame.
+    Box client(Window window) const {
         XSync(display(), False);
         int x = 0, y = 0;
         Window child = 0;
@@ -80,11 +99,7 @@ class DesktopTest : public testing::Test {
                               &child);
         XWindowAttributes attributes{};
         XGetWindowAttributes(display(), window, &attributes);
-        std::vector<long> frame = longs(window, "_NET_FRAME_EXTENTS");
-        frame.resize(4, 0);
-        return {x - static_cast<int>(frame[0]), y - static_cast<int>(frame[2]),
-                attributes.width + static_cast<int>(frame[0] + frame[1]),
-                attributes.height + static_cast<int>(frame[2] + frame[3])};
+        return {x, y, attributes.width, attributes.height};
     }
 
     // Docked: the lyrics window's outer left edge 5 pixels right of the main window's outer
@@ -137,6 +152,36 @@ class DesktopTest : public testing::Test {
         input.button(MouseButton::Left, false);
     }
 
+    // Asks the window manager to bring the window forward and focus it, as a task bar does.
+    void activate(Window window) const {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        XSendEvent(display(), DefaultRootWindow(display()), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display());
+    }
+    // Closes the window as a window manager's close button does.
+    void closeWindow(Window window) const {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display(), window, False, NoEventMask, &event);
+        XFlush(display());
+    }
+    bool active(Window window) const {
+        const std::vector<long> active = longs(DefaultRootWindow(display()), "_NET_ACTIVE_WINDOW");
+        return !active.empty() && static_cast<Window>(active[0]) == window;
+    }
+
     bool minimised() const {
         const std::vector<long> state = longs(main_, "WM_STATE");
         return !state.empty() && state[0] == IconicState;
@@ -187,26 +232,34 @@ TEST_F(DesktopTest, TheMainWindowHasOneTitleBarItsOwn) {
         if (parent == root || parent == 0)
             break;
     }
-    XWindowAttributes client{}, holder{};
-    XGetWindowAttributes(display(), main_, &client);
+    XWindowAttributes own{}, holder{};
+    XGetWindowAttributes(display(), main_, &own);
     XGetWindowAttributes(display(), top, &holder);
-    EXPECT_EQ(holder.width, client.width);
-    EXPECT_EQ(holder.height, client.height);
+    EXPECT_EQ(holder.width, own.width);
+    EXPECT_EQ(holder.height, own.height);
     if (onWayland())
         return; // XWayland's root window shows nothing of what the compositor draws
-    // On screen: the band right above the window shows the same as when the window
-    // has moved away from it (whatever the desktop's background), not a title bar.
-    const Box main = outer(main_);
-    ASSERT_GE(main.top, 30) << where();
-    const auto above = grab(main.left, main.top - 30, main.width, 30);
-    moveMainWindow(main.left, main.top + 100);
+    // On screen: the band right above the window shows what the screen shows there with
+    // the window moved away (whatever the desktop's background), not a title bar. A
+    // compositing window manager's shadow (Mutter's) only darkens it a little.
+    const Box main = client(main_), placed = outer(main_);
+    ASSERT_GE(main.top, 70) << where();
+    moveMainWindow(placed.left, placed.top + 100);
     const auto bare = grab(main.left, main.top - 30, main.width, 30);
-    ASSERT_TRUE(above && bare);
+    moveMainWindow(placed.left, placed.top);
+    ASSERT_TRUE(bare);
     int drawn = 0;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < main.width; ++x)
-            drawn += XGetPixel(above.get(), x, y) != XGetPixel(bare.get(), x, y);
-    EXPECT_EQ(drawn, 0) << "pixels drawn above the main window: " << where();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto above = grab(main.left, main.top - 30, main.width, 30);
+            drawn = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < main.width; ++x)
+                    drawn += !alike(XGetPixel(above.get(), x, y), XGetPixel(bare.get(), x, y));
+            return drawn == 0;
+        },
+        kWaitMs))
+        << drawn << " pixels drawn above the main window: " << where();
 }
 
 TEST_F(DesktopTest, TheLyricsWindowStaysDockedBesideTheMainWindow) {
@@ -301,18 +354,42 @@ TEST_F(DesktopTest, ItsOwnButtonsMinimiseAndCloseIt) {
             kWaitMs))
             << where();
         // Shown again as a task bar does.
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = main_;
-        event.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;
-        XSendEvent(display(), DefaultRootWindow(display()), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XFlush(display());
+        activate(main_);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !minimised(); }, kWaitMs)) << where();
     }
     clickAt(main.left + 620 + 19, main.top + 9); // 关闭按钮
+    EXPECT_TRUE(program_.process().waitForFinished(kWaitMs)) << where();
+}
+
+TEST_F(DesktopTest, TheWindowManagersCloseKeyEndsTheProgram) {
+    if (desktop() == "bare" || onWayland())
+        GTEST_SKIP() << "keys of XTest reach an X11 window manager only";
+    if (desktop() == "kwin_x11")
+        GTEST_SKIP() << "KWin takes its keys through kglobalaccel, which has none in a fresh "
+                        "headless session: Alt+F4 closed no window there";
+    // Alt+F4 goes to the focused window. The lyrics window, which Mutter focuses once it
+    // has taken it in, is closed first; the main window is then brought forward as a task
+    // bar does (Mutter, just started, may take a second to answer).
+    closeWindow(lyrics_);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !program_.findWindow([](const QString& t) { return !t.startsWith(u"Tovrik"); });
+        },
+        kWaitMs))
+        << "the lyrics window did not close: " << where();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            activate(main_);
+            return QTest::qWaitFor([&] { return active(main_); }, 1000);
+        },
+        kWaitMs))
+        << where();
+    X11Input keyboard;
+    ASSERT_TRUE(keyboard.connected());
+    keyboard.key(0x12, true); // Alt
+    keyboard.key(0x73, true); // F4
+    keyboard.key(0x73, false);
+    keyboard.key(0x12, false);
     EXPECT_TRUE(program_.process().waitForFinished(kWaitMs)) << where();
 }
 
