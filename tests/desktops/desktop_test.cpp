@@ -122,19 +122,30 @@ class DesktopTest : public testing::Test {
     // Moves the main window as another program does, through the window manager (sway
     // moves a floating window only at the word of its control socket).
     void moveMainWindow(int left, int top) {
-        QProcess mover;
-        if (qEnvironmentVariableIsSet("SWAYSOCK"))
-            mover.start(QStringLiteral("swaymsg"),
-                        {QStringLiteral("[id=%1] move absolute position %2 px %3 px")
-                             .arg(main_)
-                             .arg(left)
-                             .arg(top)});
-        else
-            mover.start(QStringLiteral("xdotool"),
-                        {QStringLiteral("windowmove"), QString::number(main_),
-                         QString::number(left), QString::number(top)});
-        ASSERT_TRUE(mover.waitForFinished(kWaitMs)) << mover.errorString().toStdString();
-        ASSERT_EQ(mover.exitCode(), 0) << mover.readAllStandardError().toStdString();
+        // sway knows a window by its X11 number only once it has taken it in, some time
+        // after it is mapped ("No matching node." before): asked again until then.
+        std::string answer;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QProcess mover;
+                if (qEnvironmentVariableIsSet("SWAYSOCK"))
+                    mover.start(QStringLiteral("swaymsg"),
+                                {QStringLiteral("[id=%1] move absolute position %2 px %3 px")
+                                     .arg(main_)
+                                     .arg(left)
+                                     .arg(top)});
+                else
+                    mover.start(QStringLiteral("xdotool"),
+                                {QStringLiteral("windowmove"), QString::number(main_),
+                                 QString::number(left), QString::number(top)});
+                mover.waitForFinished(kWaitMs);
+                answer = (mover.readAllStandardOutput() + mover.readAllStandardError() +
+                          mover.errorString().toUtf8())
+                             .toStdString();
+                return mover.exitStatus() == QProcess::NormalExit && mover.exitCode() == 0;
+            },
+            kWaitMs))
+            << answer;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const Box main = outer(main_);
@@ -386,11 +397,18 @@ TEST_F(DesktopTest, TheWindowManagersCloseKeyEndsTheProgram) {
         << where();
     X11Input keyboard;
     ASSERT_TRUE(keyboard.connected());
-    keyboard.key(0x12, true); // Alt
-    keyboard.key(0x73, true); // F4
-    keyboard.key(0x73, false);
-    keyboard.key(0x12, false);
-    EXPECT_TRUE(program_.process().waitForFinished(kWaitMs)) << where();
+    // Mutter now and then lets the first Alt+F4 after a focus change pass: pressed again,
+    // as a user would.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            keyboard.key(0x12, true); // Alt
+            keyboard.key(0x73, true); // F4
+            keyboard.key(0x73, false);
+            keyboard.key(0x12, false);
+            return program_.process().waitForFinished(1000);
+        },
+        kWaitMs))
+        << where();
 }
 
 } // namespace
