@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     appearance::loadSkinEngine();
     registerMainWindowPanels();
     LoadForm(FormId::Main, nullptr, false);
-    lyrics::openLyricsWindowBeside();
+    lyrics::openLyricsWindowDocked();
     appearance::attachBuiltInSkin();
     return QApplication::exec();
 }
