@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -163,34 +164,32 @@ class DesktopTest : public testing::Test {
         input.button(MouseButton::Left, false);
     }
 
-    // Asks the window manager to bring the window forward and focus it, as a task bar does.
+    // Asks the window manager to bring the window forward and focus it, as a task bar does
+    // (source 2: a pager).
     void activate(Window window) const {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display(), "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;
-        XSendEvent(display(), DefaultRootWindow(display()), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XFlush(display());
+        message(window, DefaultRootWindow(display()), "_NET_ACTIVE_WINDOW", 2,
+                SubstructureRedirectMask | SubstructureNotifyMask);
     }
     // Closes the window as a window manager's close button does.
     void closeWindow(Window window) const {
+        message(window, window, "WM_PROTOCOLS",
+                static_cast<long>(XInternAtom(display(), "WM_DELETE_WINDOW", False)), NoEventMask);
+    }
+    // A client message `type` about `window`, with `first` and the time (none) as its data.
+    void message(Window window, Window to, const char* type, long first, long mask) const {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+        event.xclient.message_type = XInternAtom(display(), type, False);
         event.xclient.format = 32;
-        event.xclient.data.l[0] =
-            static_cast<long>(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[0] = first;
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display(), window, False, NoEventMask, &event);
+        XSendEvent(display(), to, False, mask, &event);
         XFlush(display());
     }
     bool active(Window window) const {
-        const std::vector<long> active = longs(DefaultRootWindow(display()), "_NET_ACTIVE_WINDOW");
-        return !active.empty() && static_cast<Window>(active[0]) == window;
+        const std::vector<long> ids = longs(DefaultRootWindow(display()), "_NET_ACTIVE_WINDOW");
+        return !ids.empty() && static_cast<Window>(ids.front()) == window;
     }
 
     bool minimised() const {
@@ -222,8 +221,9 @@ class DesktopTest : public testing::Test {
         std::unique_ptr<unsigned char, int (*)(void*)> owned(data, XFree);
         if (!data || format != static_cast<int>(sizeof(T) == 1 ? 8 : 32))
             return {};
-        const T* first = reinterpret_cast<const T*>(data);
-        return {first, first + count};
+        std::vector<T> items(count);
+        std::memcpy(items.data(), data, count * sizeof(T));
+        return items;
     }
 };
 
