@@ -93,22 +93,9 @@ QSize Form::pictureSize() const {
 }
 
 void Form::decodeBackground() {
-    decodedFor_ = pictureSize();
+    // Windows keep their size, so the picture is decoded once for it.
     const Bytes& bytes = backgroundPicture();
-    image_ = bytes.empty() ? QImage() : pictureDecoder(bytes, decodedFor_);
-}
-
-void Form::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // A picture shrunk for the old size would be stretched for a larger one: it is
-    // decoded again. The image reaches the old size only where it was shrunk (or was
-    // that size already, which costs one decode more).
-    const QSize now = pictureSize();
-    const bool wider = now.width() > decodedFor_.width() && image_.width() == decodedFor_.width();
-    const bool taller =
-        now.height() > decodedFor_.height() && image_.height() == decodedFor_.height();
-    if (!image_.isNull() && (wider || taller))
-        decodeBackground();
+    image_ = bytes.empty() ? QImage() : pictureDecoder(bytes, pictureSize());
 }
 
 WindowState Form::state() const {

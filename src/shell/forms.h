@@ -61,7 +61,6 @@ class Form : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void setDraggable(bool draggable) { draggable_ = draggable; }
 
   private:
@@ -72,7 +71,6 @@ class Form : public QWidget {
     Text title_;
     std::shared_ptr<const Bytes> picture_;
     QImage image_;
-    QSize decodedFor_; // the size image_ was decoded for
     bool draggable_ = false;
 };
 

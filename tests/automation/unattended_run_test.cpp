@@ -143,7 +143,7 @@ TEST_F(UnattendedRunTest, TheWindowsGiveWayToTheCalibratedPositionsAndComeBackAf
     MainForm& window = mainForm();
     const QRect before = window.geometry();
     // Over the exit and the confirm button (the place of its outer edges).
-    window.resize(300, 200);
+    window.setFixedSize(300, 200);
     window.move(250, 200);
     const std::int64_t start = clock.nowMs();
     QPoint duringRun;
@@ -155,7 +155,8 @@ TEST_F(UnattendedRunTest, TheWindowsGiveWayToTheCalibratedPositionsAndComeBackAf
     // Down to 8 px below the exit button: nearer than up to 8 px above the confirm one.
     EXPECT_EQ(duringRun, QPoint(250, 309));
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(250, 200)) << "back where it stood";
-    window.setGeometry(before);
+    window.setFixedSize(before.size());
+    window.move(before.topLeft());
 }
 
 TEST_F(UnattendedRunTest, EachClickAsksForTheWindowUnderItFirst) {

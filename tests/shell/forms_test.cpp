@@ -208,8 +208,7 @@ TEST_F(FormsTest, ALabelTakesALeftPressOnlyWhenItIsBound) {
 }
 
 // A picture is decoded for the window's size (the decoder may shrink a larger one to
-// it), again when the window grows past what it was shrunk to, and windows showing the
-// same picture share its bytes.
+// it), and windows showing the same picture share its bytes.
 TEST_F(FormsTest, ABackgroundPictureIsDecodedForTheWindowsSize) {
     static std::vector<QSize> asked; // outlives the test: the decoder stays installed
     asked.clear();
@@ -224,17 +223,11 @@ TEST_F(FormsTest, ABackgroundPictureIsDecodedForTheWindowsSize) {
         return image;
     });
     Form window(FormId::Lyrics, nullptr, 300, 200);
-    window.show(); // a hidden window hears of its resizes only when shown
+    window.show();
     const qreal ratio = window.devicePixelRatio();
     window.setBackgroundPicture(ToBytes("picture"));
     EXPECT_TRUE(window.showsBackgroundPicture());
     EXPECT_EQ(asked, (std::vector<QSize>{QSize(300, 200) * ratio}));
-
-    window.resize(250, 180); // smaller: the image is stretched down
-    EXPECT_EQ(asked.size(), 1u);
-    window.resize(400, 180); // wider than the shrunk image: decoded again
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1], QSize(400, 180) * ratio);
 
     Form other(FormId::LyricSettings, nullptr, 100, 100);
     other.shareBackgroundPicture(window.sharedBackgroundPicture());
