@@ -14,9 +14,8 @@
 #include "shell/forms.h"
 #include "shell/runtime.h"
 #include "support/manual_clock.h"
+#include "support/note_line.h"
 
-#include <QLabel>
-#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,12 +69,6 @@ inline void calibrate(ScreenPoint start, ScreenPoint exit, ScreenPoint confirm) 
                                                 {form.qr_c, confirm.x}, {form.qr_d, confirm.y}};
     for (const auto& [box, value] : boxes)
         setCaption(box, ToText(value));
-}
-
-// Closes the main window's line of notes as the user does: with a click on it.
-inline void closeNotes() {
-    if (auto* line = mainForm().findChild<QLabel*>(u"提示栏"_qs); line && line->isVisible())
-        QTest::mouseClick(line, Qt::LeftButton);
 }
 
 class AutomationTest : public testing::Test {

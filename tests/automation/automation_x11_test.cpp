@@ -143,7 +143,7 @@ class ScriptOnX11Test : public AutomationX11Test {
         setClock(&clock);
         mediaPlayer().setMci(mci);
         setTerminator([this] { ended = true; });
-        closeNotes();
+        closeNoteLine();
         // The positions the boxes hold at the program's start, whatever tests before moved.
         for (const Row& row : kRows)
             (panel().*row.button)->setEnabled(true);

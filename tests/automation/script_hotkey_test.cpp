@@ -140,7 +140,7 @@ TEST_F(ScriptHotkeyTest, TheTooltipNamesTheKeyAndAKeyThatCannotBeUsedIsToldOnceI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting + std::string(" ") + std::to_string(static_cast<int>(c.answer)));
         dialogs.messages.clear();
-        closeNotes();
+        closeNoteLine();
         panel().启动->setToolTip({});
         hotkey.answer = c.answer;
 

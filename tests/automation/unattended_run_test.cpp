@@ -66,7 +66,7 @@ class UnattendedRunTest : public AutomationTest {
         setTerminator([this] { ended = true; });
         input.userMoves(600, 400);
         input.records.clear();
-        closeNotes();
+        closeNoteLine();
     }
     void TearDown() override {
         setDialogs(nullptr);

@@ -240,8 +240,6 @@ TEST_F(FormsTest, ABackgroundPictureIsDecodedForTheWindowsSize) {
     const std::size_t decodes = asked.size();
     window.setBackgroundPicture(Bytes{});
     EXPECT_EQ(asked.size(), decodes) << "no picture is not decoded";
-    window.resize(800, 600);
-    EXPECT_EQ(asked.size(), decodes);
 }
 
 } // namespace

@@ -7,8 +7,8 @@ namespace codepage {
 namespace {
 
 // Set once one of this thread's converters is closed (at the thread's end): a text
-// converted after that, by a destructor that runs later, converts to nothing instead of
-// reaching a closed converter.
+// converted after that, by a destructor that runs later, converts to nothing. Each
+// conversion looks at it before it names its converter, which may be gone by then.
 thread_local bool convertersClosed = false;
 
 // One iconv converter, opened once per thread and direction and reused for every
@@ -28,7 +28,7 @@ class Converter {
     // Converts `input`. An unconvertible or cut-short input unit is replaced by
     // `replacement` (already in the target encoding) and skipped by `skip` bytes.
     std::string convert(std::string_view input, std::string_view replacement, std::size_t skip) {
-        if (!valid() || convertersClosed)
+        if (!valid())
             return {};
         // Back to the initial state, whatever the last conversion ended in.
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -64,11 +64,15 @@ class Converter {
 } // namespace
 
 std::string localToUtf8(std::string_view local) {
+    if (convertersClosed)
+        return {};
     thread_local Converter converter("UTF-8", "GB18030");
     return converter.convert(local, "\xEF\xBF\xBD", 1);
 }
 
 std::string utf8ToLocal(std::string_view utf8) {
+    if (convertersClosed)
+        return {};
     thread_local Converter converter("GB18030", "UTF-8");
     return converter.convert(utf8, "?", 1);
 }
@@ -80,6 +84,8 @@ std::string utf16ToLocal(std::u16string_view utf16) {
 }
 
 std::string utf16ToLocal(std::string_view bytes, ByteOrder order) {
+    if (convertersClosed)
+        return {};
     if (order == ByteOrder::LittleEndian) {
         thread_local Converter converter("GB18030", "UTF-16LE");
         return converter.convert(bytes, "?", 2);
@@ -89,6 +95,8 @@ std::string utf16ToLocal(std::string_view bytes, ByteOrder order) {
 }
 
 std::u16string localToUtf16(std::string_view local) {
+    if (convertersClosed)
+        return {};
     thread_local Converter converter("UTF-16LE", "GB18030");
     std::string raw = converter.convert(local, "\xFD\xFF", 1);
     std::u16string out(raw.size() / 2, u'\0');
