@@ -3,6 +3,7 @@
 // then driven by command strings that name that alias. Texts are in the local code
 // page. Every call answers 0 on success and an error code otherwise.
 
+#include <functional>
 #include <string>
 
 namespace mci {
@@ -42,6 +43,12 @@ class Mci {
         (void)name;
         return kUnrecognizedCommand;
     }
+    // Told the alias of a device whose song played to its end (its sound has run out),
+    // once for each play that reaches it. Called on a thread of the layer's own, while
+    // the layer takes no command: the callee hands the news to its own thread and
+    // returns. A layer that cannot tell never calls it.
+    using EndHandler = std::function<void(const std::string& alias)>;
+    virtual void setEndHandler(EndHandler handler) { (void)handler; }
 };
 
 } // namespace mci
