@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     SetCommandLine(argc, argv);
     mci::MpvMci layer({{{"ao", "null"}}, 5000});
     TimedMci timed(layer);
-    mediaPlayer().setMci(timed);
+    player::mediaPlayer().setMci(timed);
     PaintWatch watch;
     app.installEventFilter(&watch);
     X11Hotkey stopKey;

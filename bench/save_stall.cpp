@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
             paths.add("/home/user/音乐/歌手 - 晴天 (Live 版本) " + ToText(i) + ".mp3");
             links.add(i % 3 == 0 ? "/home/user/歌词/" + ToText(i) + ".lrc" : " ");
         }
-        if (!WriteWholeFile(listFilePath(), formatListFile(paths, links))) {
+        if (!WriteWholeFile(player::listFilePath(), player::formatListFile(paths, links))) {
             std::fprintf(stderr, "save_stall: cannot write the list file\n");
             return 1;
         }
@@ -87,24 +87,24 @@ int main(int argc, char** argv) {
     const Clock::time_point loadStarted = Clock::now();
     const Clock::duration loadLongest = longestGap([&] {
         if (!std::exchange(loadHandedOver, true))
-            startListLoad();
+            player::startListLoad();
         return ListCount(player::panel().列表框1) == songs;
     });
     const Clock::duration loading = Clock::now() - loadStarted;
 
     // The save first, then as long again idle.
-    const ino_t before = inode(listFilePath());
+    const ino_t before = inode(player::listFilePath());
     bool handedOver = false;
     const Clock::time_point started = Clock::now();
     const Clock::duration saveLongest = longestGap([&] {
         if (!std::exchange(handedOver, true))
-            saveList();
-        return inode(listFilePath()) != before;
+            player::saveList();
+        return inode(player::listFilePath()) != before;
     });
     const Clock::duration saving = Clock::now() - started;
     const Clock::time_point idleEnd = Clock::now() + saving;
     const Clock::duration idleLongest = longestGap([&] { return Clock::now() >= idleEnd; });
-    waitForListSaved();
+    player::waitForListSaved();
     std::printf("save longest %.1f idle longest %.1f saved %.1f load longest %.1f rows %.1f\n",
                 ms(saveLongest), ms(idleLongest), ms(saving), ms(loadLongest), ms(loading));
     SetProgramDirectory({});

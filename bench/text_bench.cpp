@@ -146,7 +146,7 @@ void BM_LoadList(benchmark::State& state) {
         return;
     }
     const Text file = Text(folder) + "/list";
-    const Bytes content = formatListFile(paths, links);
+    const Bytes content = player::formatListFile(paths, links);
     if (!WriteWholeFile(file, content)) {
         state.SkipWithError("list file not written");
         return;
@@ -155,8 +155,8 @@ void BM_LoadList(benchmark::State& state) {
         Array<Text> readPaths;
         Array<Text> readLinks;
         Bytes bytes;
-        ReadFile(file, bytes, kMaxListLine);
-        benchmark::DoNotOptimize(parseListFile(bytes, readPaths, readLinks));
+        ReadFile(file, bytes, player::kMaxListLine);
+        benchmark::DoNotOptimize(player::parseListFile(bytes, readPaths, readLinks));
         if (readPaths.count() != songs) {
             state.SkipWithError("list file read back short");
             break;
@@ -193,7 +193,7 @@ void BM_FormatList(benchmark::State& state) {
     }
     std::size_t size = 0;
     for (auto _ : state) {
-        Bytes bytes = formatListFile(paths, links);
+        Bytes bytes = player::formatListFile(paths, links);
         size = bytes.size();
         benchmark::DoNotOptimize(bytes.data());
     }

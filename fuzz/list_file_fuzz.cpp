@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Array<Text> links;
     paths.add("kept.mp3");
     links.add(" ");
-    ListFileResult result = parseListFile(Bytes(data, data + size), paths, links);
+    player::ListFileResult result = player::parseListFile(Bytes(data, data + size), paths, links);
     require(paths.count() == links.count(), "one link per song");
-    if (result != ListFileResult::Read) {
+    if (result != player::ListFileResult::Read) {
         require(paths.count() == 1 && paths[1] == "kept.mp3", "a refused file keeps the list");
         return 0;
     }
@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lf = read.find('\n', start);
         if (lf == std::string_view::npos)
             lf = read.size();
-        require(lf - start <= kMaxListLine + 1, "no line longer than a list line is read");
+        require(lf - start <= player::kMaxListLine + 1, "no line longer than a list line is read");
     }
 
     Array<Text> againPaths;
     Array<Text> againLinks;
-    Bytes saved = formatListFile(paths, links);
-    require(parseListFile(saved, againPaths, againLinks) == ListFileResult::Read,
+    Bytes saved = player::formatListFile(paths, links);
+    require(player::parseListFile(saved, againPaths, againLinks) == player::ListFileResult::Read,
             "a saved list reads");
     require(againPaths == paths && againLinks == links, "a saved list reads unchanged");
     return 0;

@@ -13,7 +13,6 @@
 #include "platform/paths/program_folders.h"
 #include "player/player.h"
 #include "player/playlist.h"
-#include "player/transport.h"
 #include "player/voice_menu.h"
 #include "settings/about.h"
 #include "settings/options_file.h"
@@ -79,7 +78,7 @@ void cleanUp() {
     // The voice route's modules leave the sound server with the program.
     player::closeVoiceRoute();
     // The last change of the playlist reaches the disk before the program ends.
-    waitForListSaved();
+    player::waitForListSaved();
     appearance::g_skinEngine.destroy();
     lyrics::clearLyricTimeline();
     lyrics::resetState();
@@ -104,7 +103,7 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     setCleanup(cleanUp);
     // The list file is read while the windows are built; its songs arrive through the
     // event loop, or at the first use of the playlist if that comes sooner.
-    startListLoad();
+    player::startListLoad();
     appearance::loadSkinEngine();
 
     appearance::registerHandlers();

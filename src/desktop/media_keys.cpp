@@ -3,7 +3,6 @@
 #include "desktop/mpris.h"
 #include "desktop/one_program.h"
 #include "player/player.h"
-#include "player/transport.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "shell/runtime.h"
@@ -85,12 +84,14 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
     // pause from the bus does the same.
     void pause() override { player::stop(); }
     void stop() override { player::stop(); }
-    void next() override { nextClicked(); }
-    void previous() override { previousClicked(); }
-    // As a drag of the seek bar, which counts whole seconds.
+    void next() override { player::playNext(); }
+    void previous() override { player::playPrevious(); }
+    // As a drag of the seek bar, which counts whole seconds. The bus object tells this
+    // jump itself.
     void setPosition(qint64 positionUs) override {
-        moveSeekBar(int(positionUs / 1'000'000));
-        seekBarMoved();
+        settingPosition_ = true;
+        player::seekTo(int(positionUs / 1'000'000));
+        settingPosition_ = false;
     }
     void setVolume(double volume) override { player::setVolumePercent(qRound(volume * 100)); }
     // The modes are one choice: a loop status ends shuffling, and shuffling ended leaves
@@ -124,10 +125,11 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
     }
     void volumeChanged() override { announceSoon(); }
     void playModeChanged() override { announceSoon(); }
-    // The user's own clicks and drags on the seek bar are jumps too; told once the song
-    // plays from the new place.
-    void userSeeked() override {
-        QTimer::singleShot(0, &context_, [this] { service_.seeked(); });
+    // The user's own clicks and drags on the seek bar are jumps too; told once the
+    // player is done with the jump.
+    void jumped(int) override {
+        if (!settingPosition_)
+            QTimer::singleShot(0, &context_, [this] { service_.seeked(); });
     }
 
   private:
@@ -150,6 +152,7 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
     PlaybackStatus status_ = PlaybackStatus::Stopped;
     std::optional<MprisTrack> track_;
     bool announcing_ = false;
+    bool settingPosition_ = false;
 };
 
 std::unique_ptr<ProgramPlayer>& running() {

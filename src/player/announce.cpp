@@ -59,8 +59,20 @@ void announceVolumeChanged() {
     tellAll([](PlayerListener& listener) { listener.volumeChanged(); });
 }
 
-void announceUserSeeked() {
-    tellAll([](PlayerListener& listener) { listener.userSeeked(); });
+void announceSongMissing(int index) {
+    tellAll([&](PlayerListener& listener) { listener.songMissing(index); });
+}
+
+void announcePosition(int ms) {
+    tellAll([&](PlayerListener& listener) { listener.positionChanged(ms); });
+}
+
+void announceJump(int seconds) {
+    tellAll([&](PlayerListener& listener) { listener.jumped(seconds); });
+}
+
+void announceListChanged(const ListChange& change) {
+    tellAll([&](PlayerListener& listener) { listener.listChanged(change); });
 }
 
 void announcePlayModeChanged() {

@@ -6,11 +6,14 @@
 namespace player {
 
 void announceSongStarted(int index, const Text& path);
+void announceSongMissing(int index);
 void announceState(PlayState state);
+void announcePosition(int ms);
+void announceJump(int seconds);
 void announceSongEnded();
 void announceVolumeChanged();
-void announceUserSeeked();
 void announcePlayModeChanged();
+void announceListChanged(const ListChange& change);
 // Back to Stopped without telling anyone (start-up, clean-up).
 void resetPlayState();
 

@@ -2,6 +2,8 @@
 
 #include "platform/mci/mpv_mci.h"
 
+namespace player {
+
 mci::Mci& realMci() {
     static mci::MpvMci mci;
     return mci;
@@ -12,3 +14,5 @@ MediaPlayer& mediaPlayer() {
     static MediaPlayer player(realMci());
     return player;
 }
+
+} // namespace player

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace player {
+
 const char* const kListFileHeader = "Tovrik播放器列表文件";
 
 namespace {
@@ -143,3 +145,5 @@ ListFileResult parseListFile(const Bytes& bytes, Array<Text>& paths, Array<Text>
     });
     return ListFileResult::Read;
 }
+
+} // namespace player

@@ -19,6 +19,8 @@
 
 #include <string_view>
 
+namespace player {
+
 // The list file's mark for "no linked lyric file". Other subsystems never see it:
 // player::SongRef::lyricLink is empty instead.
 inline constexpr std::string_view kNoLyricLink = " ";
@@ -43,3 +45,5 @@ enum class ListFileResult { Read, NoContent, WrongHeader, LineTooLong };
 // passed over; a line without the separator is a song without a linked lyric file.
 [[nodiscard]] ListFileResult parseListFile(const Bytes& bytes, Array<Text>& paths,
                                            Array<Text>& links);
+
+} // namespace player

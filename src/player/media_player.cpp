@@ -5,6 +5,8 @@
 #include <QUuid>
 #include <algorithm>
 
+namespace player {
+
 namespace {
 
 Text newAlias() {
@@ -65,6 +67,28 @@ MediaPlayer::MediaPlayer(mci::Mci& mci) : mci_(&mci), alias_(newAlias()) {}
 
 MediaPlayer::~MediaPlayer() {
     close();
+    mci_->setEndHandler({});
+}
+
+void MediaPlayer::setEndHandler(std::function<void()> ended) {
+    ended_ = std::move(ended);
+    listenForEnd();
+}
+
+void MediaPlayer::setMci(mci::Mci& mci) {
+    mci_->setEndHandler({});
+    mci_ = &mci;
+    listenForEnd();
+}
+
+void MediaPlayer::listenForEnd() {
+    if (!ended_)
+        return;
+    // Aliases are compared as the layer compares them, without case.
+    mci_->setEndHandler([this](const std::string& alias) {
+        if (codepage::lowerAscii(alias) == alias_)
+            ended_();
+    });
 }
 
 int MediaPlayer::send(const Text& command, Text* reply, int replySize) {
@@ -123,3 +147,5 @@ bool MediaPlayer::setVolume(int left, int right) {
 bool MediaPlayer::close() {
     return send("close " + alias_) == 0;
 }
+
+} // namespace player

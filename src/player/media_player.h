@@ -6,6 +6,10 @@
 #include "platform/mci/mci.h"
 #include "text/text.h"
 
+#include <functional>
+
+namespace player {
+
 class MediaPlayer {
   public:
     // `mci` is the layer every command goes through; it must outlive the player.
@@ -29,18 +33,24 @@ class MediaPlayer {
     bool setVolume(int left = -1, int right = -1);
     bool close();
 
+    // `ended` is called when the open song played to its end, on the layer's thread (see
+    // mci::Mci::setEndHandler); it moves with setMci to the next layer.
+    void setEndHandler(std::function<void()> ended);
+
     // Replaces the layer (tests install a double); the open device is left behind.
-    void setMci(mci::Mci& mci) { mci_ = &mci; }
+    void setMci(mci::Mci& mci);
     // The layer every command goes through now.
     mci::Mci& mci() { return *mci_; }
 
   private:
     [[nodiscard]] int send(const Text& command, Text* reply = nullptr, int replySize = 0);
+    void listenForEnd();
 
     mci::Mci* mci_;
     Text alias_;
     Text path_;
     Text extension_;
+    std::function<void()> ended_;
 };
 
 // The device type the engine opens a file with, chosen by the file's extension.
@@ -54,3 +64,5 @@ Text shortExtension(const Text& path);
 MediaPlayer& mediaPlayer();
 // The libmpv layer behind mediaPlayer(); tests put it back after installing a double.
 mci::Mci& realMci();
+
+} // namespace player

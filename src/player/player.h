@@ -17,22 +17,37 @@ enum class PlayState { Stopped, Playing };
 // cleared the checked item.
 enum class PlayMode { None, SingleLoop, ListLoop, Sequential, Random };
 
+// What happened to the playlist: entries appended at its end, one removed, or all of them
+// replaced (an empty list: all deleted). `titles` are the rows as shown, of the entries
+// appended or of the whole new list; `first` is the first entry appended or the one removed.
+struct ListChange {
+    enum class Kind { Appended, Removed, Replaced };
+    Kind kind;
+    int first;
+    const Array<Text>& titles;
+};
+
 // A listener overrides what it cares about; the rest does nothing.
 class PlayerListener {
   public:
     virtual ~PlayerListener() = default;
     // Playlist entry `index` (1-based) was opened and started; `path` is its file.
     virtual void songStarted(int /*index*/, const Text& /*path*/) {}
+    // Entry `index` was to start, but its file is gone; nothing else changed.
+    virtual void songMissing(int /*index*/) {}
     virtual void stateChanged(PlayState /*state*/) {}
+    // Every half second while the song is followed: where it stands (-1 when the engine
+    // cannot say).
+    virtual void positionChanged(int /*ms*/) {}
+    // The song was played from `seconds` on (the seek bar, or the desktop's media widgets).
+    virtual void jumped(int /*seconds*/) {}
     // The current song played to its end; the next one (if any) starts after this returns.
     virtual void songEnded() {}
     // The volume changed (volumePercent() tells the new one).
     virtual void volumeChanged() {}
-    // The user clicked or dragged the seek bar; the song plays from there once the move
-    // has been handled.
-    virtual void userSeeked() {}
     // Another play mode was chosen (playMode() tells which), in the menu or by setPlayMode.
     virtual void playModeChanged() {}
+    virtual void listChanged(const ListChange& /*change*/) {}
 };
 
 // Listeners are told in the order they subscribed. A listener must stay alive until it
@@ -63,7 +78,11 @@ int lengthSeconds(); // of the song started last, 0 before the first
 // The 播放 and 暂停 actions: play from where the song stands; stop and rewind.
 void play();
 void stop();
-// The 模式 menu's checked item; setting one checks it alone, as choosing it in the menu does.
+// The 上一曲 and 下一曲 actions, and a jump within the current song (whole seconds).
+void playPrevious();
+void playNext();
+void seekTo(int seconds);
+// What follows the end of a song; setting a mode announces it when it changed.
 PlayMode playMode();
 void setPlayMode(PlayMode mode);
 
@@ -79,17 +98,19 @@ void openSongs(const Array<Text>& paths, WithoutSongs withoutSongs);
 // Links `path` to entry `index` and saves the list; false when there is no such entry.
 bool linkLyricFile(int index, const Text& path);
 
-// The volume's slider, 0..100; setting it changes the engine's volume as the slider does.
+// The volume, 0..100 (30 at first); setting it changes the engine's volume and announces it.
 int volumePercent();
 void setVolumePercent(int percent);
-// The rows of the playlist as shown, and row `index` (1-based; empty when there is none).
+// The entries of the playlist, and entry `index`'s title as its row shows it (1-based;
+// empty when there is none).
 int entryCount();
 Text entryTitle(int index);
 
 // Builds the player's panel into the main window `window` and connects its handlers
 // (the main window's panel builder), with the files dropped on the window.
 void buildPanel(Form& window);
-// Back to no playlist, no current song, no length (start-up, clean-up, tests).
+// Back to no playlist, no current song, no length, nothing followed (start-up, clean-up,
+// tests).
 void resetState();
 
 } // namespace player

@@ -1,5 +1,7 @@
 #include "player/player_logic.h"
 
+namespace player {
+
 Text timeText(int seconds) {
     const auto twoDigits = [](int value) {
         return value < 10 ? "0" + ToText(value) : ToText(value);
@@ -64,3 +66,5 @@ SongDeletion afterDeletingSong(int deleted, int currentSong) {
         return {0, true};
     return {currentSong, false};
 }
+
+} // namespace player

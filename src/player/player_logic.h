@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace player {
+
 // Minutes and seconds, each of at least two digits: 65 -> "01:05", 6000 -> "100:00".
 Text timeText(int seconds);
 
@@ -18,7 +20,6 @@ Text rotateTitle(const Text& title);
 
 // What follows the end of a song: the current song from then on, and the song to
 // start (0 = none).
-using player::PlayMode;
 struct SongEnd {
     int currentSong;
     int next;
@@ -39,3 +40,5 @@ struct SongDeletion {
     bool stopPlayback; // the current song itself was deleted
 };
 SongDeletion afterDeletingSong(int deleted, int currentSong);
+
+} // namespace player

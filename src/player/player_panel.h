@@ -1,7 +1,8 @@
 #pragma once
 // The player's panel of the main window: the controls the player builds into it and
-// holds. Player-internal (and for the player's tests); other subsystems ask the player
-// through player/player.h.
+// holds. The panel shows what the core (player/core.h) announces and sends the user's
+// actions there. Player-internal (and for the player's tests); other subsystems ask the
+// player through player/player.h.
 
 #include "shell/controls.h"
 
@@ -22,7 +23,9 @@ struct Panel {
     QPushButton *上一曲按钮 = nullptr, *播放 = nullptr, *暂停 = nullptr, *下一曲按钮 = nullptr,
                 *添加按钮 = nullptr, *删除按钮 = nullptr, *模式按钮 = nullptr;
     ListBox* 列表框1 = nullptr;
-    FormTimer* playerTimer = nullptr; // form name 时钟1: the half-second tick that follows the song
+    // True while the program itself moves the seek bar: its change handler then ignores
+    // the change.
+    bool programMovesSeekBar = false;
 
     // The hidden menus the 添加, 删除 and 模式 buttons pop up, and their items.
     QMenu *添加 = nullptr, *删除 = nullptr, *模式 = nullptr;
@@ -34,8 +37,7 @@ struct Panel {
 // The panel built last (every pointer null before the first build).
 Panel& panel();
 
-// Makes `name` the caption of 歌曲名标签, which shows it in whole characters: a name
-// wider than the label ends in "…" (the caption, and the title made from it, stay whole).
-void showSongName(const Text& name);
+// Moves the seek bar without its change handler taking it for the user's seek.
+void moveSeekBar(int seconds);
 
 } // namespace player

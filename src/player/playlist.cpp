@@ -2,11 +2,10 @@
 
 #include "platform/paths/paths.h"
 #include "platform/paths/program_folders.h"
+#include "player/core.h"
 #include "player/list_file.h"
 #include "player/player.h"
 #include "player/player_logic.h"
-#include "player/player_panel.h"
-#include "player/transport.h"
 #include "shell/background_writer.h"
 #include "shell/dialogs.h"
 #include "shell/forms.h"
@@ -25,17 +24,9 @@
 #include <unistd.h>
 #include <unordered_map>
 
+namespace player {
+
 namespace {
-
-ListBox* playlistBox() {
-    return player::panel().列表框1;
-}
-
-void selectLastRow() {
-    const int rows = ListCount(playlistBox());
-    if (rows > 0)
-        playlistBox()->setSelection(rows - 1);
-}
 
 // A list file that was there but not read: before the next save puts the playlist in
 // its place, it is renamed to this backup, never overwritten. Empty when none waits.
@@ -114,8 +105,6 @@ Array<Text> storableSongs(const Array<Text>& paths) {
 
 } // namespace
 
-namespace player {
-
 bool linkLyricFile(int index, const Text& path) {
     if (index < 1 || index > playlist().count())
         return false;
@@ -124,24 +113,16 @@ bool linkLyricFile(int index, const Text& path) {
     return true;
 }
 
-} // namespace player
-
 Text listFilePath() {
     return DataDirectory() + "/" + "Tovrik播放列表";
 }
 
-void addSong(const Text& path, const Text& link, bool keepLink) {
-    player::playlist().add(path, keepLink ? link : Text(kNoLyricLink));
-    ListAdd(playlistBox(), FileName(path));
-}
-
 void appendSongs(const Array<Text>& paths) {
-    Array<Text> names;
-    for (const Text& path : paths) {
-        player::playlist().add(path, Text(kNoLyricLink));
-        names.add(FileName(path));
-    }
-    playlistBox()->addRows(names);
+    Array<Text> links;
+    links.reserve(paths.count());
+    for (int i = 0; i < paths.count(); ++i)
+        links.add(Text(kNoLyricLink));
+    appendEntries(paths, links);
 }
 
 namespace {
@@ -185,8 +166,7 @@ void applyList(ReadList list) {
                  FileName(pendingBackup) + "”。");
         return;
     }
-    player::playlist().replace(std::move(list.paths), std::move(list.links));
-    ListSetRows(playlistBox(), std::move(list.names));
+    replaceEntries(std::move(list.paths), std::move(list.links), std::move(list.names));
 }
 
 // The list file being read by startListLoad; invalid when none is.
@@ -195,7 +175,7 @@ std::future<ReadList> loading;
 void finishListLoad() {
     if (!loading.valid())
         return;
-    player::settleBeforeUse({});
+    settleBeforeUse({});
     applyList(loading.get());
 }
 
@@ -221,7 +201,7 @@ void saveList() {
     }
     // The worker formats the list from a snapshot: a change made meanwhile goes into the
     // next save, never into this one.
-    listWriter().write(listFilePath(), [songs = player::playlist().snapshot()] {
+    listWriter().write(listFilePath(), [songs = playlist().snapshot()] {
         return formatListFile(*songs.paths, *songs.links);
     });
 }
@@ -234,7 +214,7 @@ void startListLoad() {
     cancelListLoad();
     auto promise = std::make_shared<std::promise<ReadList>>();
     loading = promise->get_future();
-    player::settleBeforeUse(finishListLoad);
+    settleBeforeUse(finishListLoad);
     auto read = [promise, path = listFilePath()] {
         ReadList list = readListFile(path);
         // Posted before the result is handed over: once cancelListLoad has seen the
@@ -249,7 +229,7 @@ void startListLoad() {
 }
 
 void cancelListLoad() {
-    player::settleBeforeUse({});
+    settleBeforeUse({});
     if (loading.valid())
         loading.wait();
     loading = {};
@@ -318,7 +298,7 @@ std::unordered_map<std::string_view, int> listedRows(const Array<Text>& songs) {
     std::unordered_map<std::string_view, int> rows;
     for (const Text& song : songs)
         rows.emplace(song, 0);
-    const Array<Text>& paths = player::playlist().paths();
+    const Array<Text>& paths = playlist().paths();
     for (int row = 1; row <= paths.count(); ++row) {
         const auto found = rows.find(paths[row]);
         if (found != rows.end() && found->second == 0)
@@ -331,7 +311,7 @@ enum class Naming { Dropped, CommandLine };
 
 // Adds the songs of `files`, tells what was left out, and plays the last song named.
 // Named on a command line, a song already listed plays its row and is not added again.
-void takeNamedFiles(const NamedFiles& files, Naming naming, player::WithoutSongs withoutSongs) {
+void takeNamedFiles(const NamedFiles& files, Naming naming, WithoutSongs withoutSongs) {
     Text message;
     tellLeftOut(message, "找不到这些文件，没有添加", files.missing);
     tellLeftOut(message, "无法读取这些文件，没有添加", files.unreadable);
@@ -344,7 +324,7 @@ void takeNamedFiles(const NamedFiles& files, Naming naming, player::WithoutSongs
     Array<Text> added;
     int last = 0; // the row of the last song named
     for (const Text& song : songs) {
-        const int next = player::playlist().count() + added.count() + 1;
+        const int next = playlist().count() + added.count() + 1;
         if (naming == Naming::Dropped) {
             last = next;
         } else if (int& row = rows[song]; row != 0) {
@@ -361,14 +341,14 @@ void takeNamedFiles(const NamedFiles& files, Naming naming, player::WithoutSongs
     }
     if (last > 0)
         playSong(last);
-    else if (withoutSongs == player::WithoutSongs::PlayLastEntry)
-        playSong(player::playlist().count());
+    else if (withoutSongs == WithoutSongs::PlayLastEntry)
+        playSong(playlist().count());
     showLeftOut(message);
 }
 
 // Sorts `paths` and takes them; a folder among them is read on a worker thread (as
 // 添加文件夹 reads one), and everything named is taken once it is read, in order.
-void takeNamedPaths(const Array<Text>& paths, Naming naming, player::WithoutSongs withoutSongs) {
+void takeNamedPaths(const Array<Text>& paths, Naming naming, WithoutSongs withoutSongs) {
     if (std::none_of(paths.begin(), paths.end(), isFolder)) {
         takeNamedFiles(sortNamedFiles(paths), naming, withoutSongs);
         return;
@@ -384,16 +364,12 @@ void takeNamedPaths(const Array<Text>& paths, Naming naming, player::WithoutSong
 } // namespace
 
 void addDroppedFiles(const Text& text) {
-    takeNamedPaths(droppedPaths(text), Naming::Dropped, player::WithoutSongs::KeepPlaying);
+    takeNamedPaths(droppedPaths(text), Naming::Dropped, WithoutSongs::KeepPlaying);
 }
-
-namespace player {
 
 void openSongs(const Array<Text>& paths, WithoutSongs withoutSongs) {
     takeNamedPaths(paths, Naming::CommandLine, withoutSongs);
 }
-
-} // namespace player
 
 void addFiles() {
     Array<Text> chosen;
@@ -401,7 +377,6 @@ void addFiles() {
         chosen.add(AbsolutePath(path));
     appendSongs(storableSongs(chosen));
     saveList();
-    selectLastRow();
 }
 
 namespace {
@@ -417,7 +392,6 @@ void addFolderSongs(const Text& folder, const Array<Text>& names) {
         paths.add(folder + name);
     appendSongs(storableSongs(paths));
     saveList();
-    selectLastRow();
 }
 
 } // namespace
@@ -438,29 +412,21 @@ void addFolder() {
         addFolderSongs(folder, read());
 }
 
-void deleteSelectedSong() {
-    const int row = playlistBox()->selection();
-    if (row < 0)
-        return;
-    const int deleted = row + 1;
-    const SongDeletion deletion = afterDeletingSong(deleted, player::playlist().current());
-    if (deletion.stopPlayback)
-        player::stop();
-    player::playlist().setCurrent(deletion.currentSong);
-    player::playlist().remove(deleted);
-    ListDelete(playlistBox(), row);
+void deleteSong(int index) {
+    removeEntry(index);
     saveList();
 }
 
 void deleteAllSongs() {
-    if (ListCount(playlistBox()) == 0) {
+    if (playlist().count() == 0) {
         ShowMessage("没有项目，无法删除！");
         return;
     }
     if (ShowMessage("真的要删除全部项目吗？", MB_YESNO, "询问：") != ID_YES)
         return;
-    player::stop();
-    ListClear(playlistBox());
-    player::playlist().clear();
+    stop();
+    replaceEntries({}, {}, {});
     saveList();
 }
+
+} // namespace player

@@ -1,13 +1,13 @@
 #pragma once
-// The playlist's commands and its list file: the model (player/playlist_model.h) is
-// mirrored row by row in the list box 列表框1 and kept in the list file beside the
-// executable. Player-internal: other subsystems use player/player.h.
+// The playlist's commands and its list file: the model (player/playlist_model.h) changes
+// through the core (player/core.h), which announces every change, and is kept in the
+// list file. Player-internal: other subsystems use player/player.h.
 
 #include "player/playlist_model.h"
 #include "text/text.h"
 
-// Appends a song; without keepLink the song gets no linked lyric file.
-void addSong(const Text& path, const Text& link, bool keepLink);
+namespace player {
+
 // Appends songs without linked lyric files, in the order given.
 void appendSongs(const Array<Text>& paths);
 // Writes the whole playlist as it stands now to the list file, replacing it atomically;
@@ -41,5 +41,8 @@ Text listFilePath();
 // list is saved and its last row selected, or, without any MP3 file, that is told.
 void addFiles();
 void addFolder();
-void deleteSelectedSong();
+// Deletes entry `index` (1-based), as 删除选中项目 does for the selected row.
+void deleteSong(int index);
 void deleteAllSongs();
+
+} // namespace player

@@ -4,6 +4,7 @@
 #include "appearance/skins.h"
 #include "automation/afk_panel.h"
 #include "lyrics/lyrics_window.h"
+#include "player/core.h"
 #include "player/player_panel.h"
 #include "shell/forms.h"
 #include "shell/runtime.h"
@@ -88,7 +89,7 @@ TEST_F(MainWindowTest, MainWindowHasEveryControlOfItsForm) {
     EXPECT_EQ(player.歌曲进度条->maximum(), 100);
     EXPECT_EQ(player.歌曲进度条->value(), 0);
     EXPECT_EQ(player.音量大小->value(), 30);
-    EXPECT_EQ(player.playerTimer->interval(), 0);
+    EXPECT_FALSE(player::followingSong());
     EXPECT_EQ(player.列表框1->count(), 0);
 }
 

@@ -12,7 +12,7 @@
 #include "player/list_file.h"
 #include "player/player_panel.h"
 #include "player/playlist.h"
-#include "player/transport.h"
+#include "player/core.h"
 #include "settings/options_file.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
@@ -132,7 +132,7 @@ TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
             Array<Text> paths, links;
             paths.add(fromQt(QString::fromStdString(song("old.mp3"))));
             links.add(" ");
-            ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
+            ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", player::formatListFile(paths, links)));
         }
         dialogs_.double_.messages.clear();
         start({"readme.txt", "song.wav"});
@@ -180,7 +180,7 @@ TEST_F(StartupTest, SongsOfEveryKindOfNamePlayAfterARestart) {
         start(); // from another folder
         ASSERT_EQ(player::playlist().count(), 1);
         EXPECT_EQ(ListItemText(player::panel().列表框1, 0), c.shown);
-        playSong(1);
+        player::playSong(1);
         EXPECT_TRUE(dialogs_.double_.messages.empty()) << "no \"歌曲文件已经不存在！\"";
         EXPECT_GE(player::panel().歌曲进度条->maximum(), 1) << "the song opened and has its length";
         end();
@@ -197,7 +197,7 @@ TEST_F(StartupTest, TheSavedListArrivesInTheListBoxOfItsOwnAccord) {
         paths.add(name);
         links.add(" ");
     }
-    ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", formatListFile(paths, links)));
+    ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", player::formatListFile(paths, links)));
     start();
     const ListBox* box = player::panel().列表框1;
     ASSERT_TRUE(QTest::qWaitFor([box] { return ListCount(box) == 3; }));

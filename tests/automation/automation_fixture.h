@@ -82,7 +82,7 @@ class AutomationTest : public testing::Test {
         setClock(&clock);
         setInput(&input);
         input.now = [this] { return clock.nowMs(); };
-        mediaPlayer().setMci(mci_);
+        player::mediaPlayer().setMci(mci_);
         player::subscribe(stateNotes_);
         AfkPanel& form = panel();
         calibrate({80, 700}, {700, 420}, {600, 400}); // the form's own
@@ -92,7 +92,7 @@ class AutomationTest : public testing::Test {
 
     void TearDown() override {
         player::unsubscribe(stateNotes_);
-        mediaPlayer().setMci(realMci());
+        player::mediaPlayer().setMci(player::realMci());
         setInput(nullptr);
         setClock(nullptr);
         if (programEnding()) {

@@ -141,7 +141,7 @@ class ScriptOnX11Test : public AutomationX11Test {
     void SetUp() override {
         AutomationX11Test::SetUp();
         setClock(&clock);
-        mediaPlayer().setMci(mci);
+        player::mediaPlayer().setMci(mci);
         setTerminator([this] { ended = true; });
         closeNoteLine();
         // The positions the boxes hold at the program's start, whatever tests before moved.
@@ -151,7 +151,7 @@ class ScriptOnX11Test : public AutomationX11Test {
     }
     void TearDown() override {
         setTerminator([] {});
-        mediaPlayer().setMci(realMci());
+        player::mediaPlayer().setMci(player::realMci());
         setClock(nullptr);
         AutomationX11Test::TearDown();
     }

@@ -77,7 +77,7 @@ TEST_F(OneProgramProgramTest, ASecondStartWhileTheFirstReadsAMillionSongsHandsIt
         paths.add("/音乐/歌曲" + ToText(i) + ".mp3");
         links.add(" ");
     }
-    const Bytes list = formatListFile(paths, links);
+    const Bytes list = player::formatListFile(paths, links);
     RunningProgram first(
         {}, {{QStringLiteral(u"Tovrik播放列表"),
               QByteArray(reinterpret_cast<const char*>(list.data()), qsizetype(list.size()))}});

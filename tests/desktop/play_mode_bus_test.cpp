@@ -7,6 +7,7 @@
 
 #include <QAction>
 
+namespace player {
 namespace {
 
 constexpr int kWaitMs = 20000; // a bound for a client that hangs, not an expected time
@@ -112,3 +113,4 @@ TEST_F(PlayModeOnTheBus, AFollowingClientSeesTheMenusChoice) {
 }
 
 } // namespace
+} // namespace player

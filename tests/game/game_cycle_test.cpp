@@ -153,7 +153,7 @@ TEST(GameCycle, EveryClickAndTheEscapeReachTheGameAndTheProgramRunsOn) {
     // The program comes up after the game, as a user starts it: its main window has the
     // keyboard, and stands over the exit button.
     RecordingMci mci;
-    mediaPlayer().setMci(mci);
+    player::mediaPlayer().setMci(mci);
     setMainWindowPanels({automation::buildPanel});
     LoadForm(FormId::Main, nullptr, false);
     MainForm& window = mainForm();
@@ -209,7 +209,7 @@ TEST(GameCycle, EveryClickAndTheEscapeReachTheGameAndTheProgramRunsOn) {
     // The main window goes back where it stood once the run has ended.
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == placed; }, 10000))
         << "at " << window.frameGeometry().x() << "," << window.frameGeometry().y();
-    mediaPlayer().setMci(realMci());
+    player::mediaPlayer().setMci(player::realMci());
 }
 
 } // namespace

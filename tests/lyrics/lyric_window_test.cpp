@@ -129,8 +129,8 @@ TEST_F(LyricsWindowTest, TimerTickFollowsThePlayer) {
 // engine's position answers are scripted.
 TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
     RecordingMci mci;
-    mediaPlayer().setMci(mci);
-    const std::string query = "status " + mediaPlayer().alias() + " position";
+    player::mediaPlayer().setMci(mci);
+    const std::string query = "status " + player::mediaPlayer().alias() + " position";
     FormTimer& timer = *lyricsForm()->lyricTimer;
     player::subscribe(playerListener());
     publishLyricTimeline(timelineOf({1000, 2000, 3000}, {"one", "two", "three"}));
@@ -183,7 +183,7 @@ TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
 
     player::unsubscribe(playerListener());
     player::resetState();
-    mediaPlayer().setMci(realMci());
+    player::mediaPlayer().setMci(player::realMci());
 }
 
 TEST_F(LyricsWindowTest, SearchOrder) {

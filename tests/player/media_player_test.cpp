@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace player {
 namespace {
 
 TEST(DeviceType, ChosenByTheShortLowerCaseExtension) {
@@ -192,3 +193,4 @@ TEST(MediaPlayerOnLibmpv, AnswersFailureWhenNothingIsOpen) {
 }
 
 } // namespace
+} // namespace player

@@ -5,22 +5,26 @@
 
 #include "platform/mci/recording_mci.h"
 #include "platform/paths/program_folders.h"
+#include "player/core.h"
 #include "player/media_player.h"
 #include "player/player.h"
+#include "player/player_logic.h"
 #include "player/player_panel.h"
 #include "player/playlist.h"
-#include "player/transport.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
 #include "support/scripted_dialogs.h"
 #include "text/files.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+namespace player {
 
 // Every announcement as one line: "started <index> <path>", "playing", "stopped", "ended".
 class RecordingListener : public player::PlayerListener {
@@ -47,7 +51,7 @@ class PlayerWindowTest : public testing::Test {
         player::resetState();
         player::Panel& f = form();
         ListClear(f.列表框1);
-        f.playerTimer->setInterval(0);
+        player::followSong(false);
         f.歌曲进度条->setRange(0, 100);
         moveSeekBar(0);
         f.音量大小->setValue(30);
@@ -66,7 +70,7 @@ class PlayerWindowTest : public testing::Test {
     }
 
     void TearDown() override {
-        form().playerTimer->setInterval(0);
+        player::followSong(false);
         mediaPlayer().setMci(realMci());
         SetProgramDirectory({});
         player::unsubscribe(listener_);
@@ -96,7 +100,15 @@ class PlayerWindowTest : public testing::Test {
     }
     void addSongs(std::initializer_list<const char*> names) {
         for (const char* name : names)
-            addSong(songFile(name), " ", true);
+            addSong(songFile(name));
+    }
+    // Appends one entry, with its linked lyric file (" " for none).
+    static void addSong(const Text& path, const Text& link = " ") { appendEntries({path}, {link}); }
+    // The engine tells the end of the song it plays, from its own thread; the player
+    // takes it up on this one.
+    void endOfSong() {
+        mci_.endOfFile(alias());
+        QCoreApplication::processEvents();
     }
     // Loads the list file as the start does and waits until it is applied.
     static void loadList() {
@@ -114,3 +126,5 @@ class PlayerWindowTest : public testing::Test {
     ScopedDialogs dialogs_;
     RecordingListener listener_;
 };
+
+} // namespace player

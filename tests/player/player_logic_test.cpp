@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace player {
 namespace {
 
 TEST(TimeText, MinutesAndSecondsOfAtLeastTwoDigits) {
@@ -238,3 +239,4 @@ TEST(ListFile, FaultyFilesNeitherFailNorShiftEntries) {
 }
 
 } // namespace
+} // namespace player

@@ -2,13 +2,14 @@
 
 #include "player_fixture.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <functional>
+
+namespace player {
 namespace {
 
 using PlayerWindow = PlayerWindowTest;
-
-void tick() {
-    emit player::panel().playerTimer->ticked();
-}
 
 TEST_F(PlayerWindow, TickScrollsTheTitleAndFollowsThePositionBySeconds) {
     addSongs({"歌曲一.mp3"});
@@ -18,7 +19,7 @@ TEST_F(PlayerWindow, TickScrollsTheTitleAndFollowsThePositionBySeconds) {
 
     mci_.answers[position] = {0, "1500"};
     mci_.clear();
-    tick();
+    followTick();
     EXPECT_EQ(window().title(), "ovrik自动喊话 - 歌曲一.mp3 T");
     EXPECT_EQ(form().歌曲进度条->value(), 1);
     EXPECT_EQ(caption(form().时间标签), "00:01");
@@ -26,57 +27,81 @@ TEST_F(PlayerWindow, TickScrollsTheTitleAndFollowsThePositionBySeconds) {
 
     setCaption(form().时间标签, "--");
     mci_.answers[position] = {0, "1900"};
-    tick();
+    followTick();
     EXPECT_EQ(caption(form().时间标签), "--") << "the same whole second leaves the label alone";
 
     mci_.answers[position] = {0, "65000"};
-    tick();
+    followTick();
     EXPECT_EQ(form().歌曲进度条->value(), 65);
     EXPECT_EQ(caption(form().时间标签), "01:05");
 
     mci_.answers[position] = {263, ""};
-    tick();
+    followTick();
     EXPECT_EQ(form().歌曲进度条->value(), 0) << "a failed query counts as 0";
     EXPECT_EQ(caption(form().时间标签), "00:00");
-    EXPECT_EQ(form().playerTimer->interval(), 500);
+    EXPECT_TRUE(followingSong());
 }
 
-TEST_F(PlayerWindow, TickEndsTheSongWhenThePlayedSecondsReachTheLength) {
+// The engine tells the end; the position reaching the length ends nothing, so a song
+// whose reported length is longer than its audio ends all the same.
+TEST_F(PlayerWindow, TheEngineEndsTheSongAndThePlayModePicksTheNext) {
     addSongs({"一.mp3", "二.mp3"});
     mci_.answers["status " + alias() + " length"] = {0, "245812"};
     const Text position = "status " + alias() + " position";
     playSong(2);
-    mci_.answers[position] = {0, "244999"};
-    tick();
-    EXPECT_EQ(form().playerTimer->interval(), 500);
     mci_.answers[position] = {0, "245000"};
-    tick();
-    EXPECT_EQ(form().playerTimer->interval(), 0) << "under 顺序播放 nothing follows the last song";
+    followTick();
+    EXPECT_TRUE(followingSong()) << "the position at the length is no end";
+    listener_.heard.clear();
+    endOfSong();
+    EXPECT_EQ(listener_.heard, std::vector<std::string>{"ended"});
+    EXPECT_FALSE(followingSong()) << "under 顺序播放 nothing follows the last song";
     EXPECT_EQ(window().title(), "Kelvo喊话助手");
     EXPECT_EQ(player::playlist().current(), 2);
 
-    // Under 列表循环 the first song starts in the same tick, and the bar, reset by the
-    // song switch, is then moved to the seconds read before it.
     form().顺序播放->setChecked(false);
     form().列表循环->setChecked(true);
     playSong(2);
-    mci_.answers[position] = {0, "245100"};
-    tick();
-    EXPECT_EQ(player::playlist().current(), 1);
-    EXPECT_EQ(form().playerTimer->interval(), 500);
-    EXPECT_EQ(form().歌曲进度条->value(), 245);
-    EXPECT_EQ(caption(form().时间标签), "04:05");
+    endOfSong();
+    EXPECT_EQ(player::playlist().current(), 1) << "under 列表循环 the first song follows";
+    EXPECT_TRUE(followingSong());
+    EXPECT_EQ(form().歌曲进度条->value(), 0);
 }
 
-TEST_F(PlayerWindow, ASongWithoutLengthEndsAtTheFirstTick) {
+// An end the engine told before the user stopped, jumped or started another song is no
+// end of what plays then.
+TEST_F(PlayerWindow, AnEndOvertakenByTheUsersCommandIsDropped) {
+    addSongs({"一.mp3", "二.mp3"});
+    mci_.answers["status " + alias() + " length"] = {0, "245812"};
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"停止", [] { form().暂停->click(); }},
+        {"播放", [] { form().播放->click(); }},
+        {"a jump", [] { form().歌曲进度条->setValue(100); }},
+        {"another song", [] { playSong(2); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        playSong(1);
+        const int current = player::playlist().current();
+        listener_.heard.clear();
+        mci_.endOfFile(alias()); // on the layer's thread, handed over to this one
+        command();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(std::count(listener_.heard.begin(), listener_.heard.end(), "ended"), 0);
+        EXPECT_TRUE(followingSong());
+        EXPECT_GE(player::playlist().current(), current);
+    }
+}
+
+TEST_F(PlayerWindow, ASongTheEngineRefusesEndsAtTheFirstTick) {
     addSongs({"一.mp3"});
+    mci_.answers["play " + alias()] = {263, ""};
     mci_.answers["status " + alias() + " length"] = {296, ""};
-    mci_.answers["status " + alias() + " position"] = {263, ""};
     playSong(1);
     EXPECT_EQ(form().歌曲进度条->maximum(), 0);
     EXPECT_EQ(caption(form().总时间标签), "00:00");
-    tick();
-    EXPECT_EQ(form().playerTimer->interval(), 0);
+    followTick();
+    EXPECT_FALSE(followingSong());
     EXPECT_EQ(window().title(), "Kelvo喊话助手");
 }
 
@@ -85,7 +110,7 @@ TEST_F(PlayerWindow, TickSurvivesAnEmptyTitle) {
     mci_.answers["status " + alias() + " length"] = {0, "245812"};
     playSong(1); // a song that is not at its end
     window().setTitle("");
-    tick();
+    followTick();
     EXPECT_EQ(window().title(), "");
 }
 
@@ -148,3 +173,4 @@ TEST_F(PlayerWindow, HideButtonMinimises) {
 }
 
 } // namespace
+} // namespace player

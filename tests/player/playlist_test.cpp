@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace player {
 namespace {
 
 using PlaylistTest = PlayerWindowTest;
@@ -449,8 +450,8 @@ TEST_F(PlaylistTest, DeleteAllAsksFirst) {
 }
 
 TEST_F(PlaylistTest, AListFileReadsBackIntoTheSamePlaylist) {
-    addSong(folder_ + "歌曲一.mp3", "/ignored.lrc", false);
-    addSong(folder_ + "歌曲二.mp3", "/歌词/歌曲二.lrc", true);
+    addSong(folder_ + "歌曲一.mp3");
+    addSong(folder_ + "歌曲二.mp3", "/歌词/歌曲二.lrc");
     saveList();
     EXPECT_EQ(listFileText(), kHeader + "\r\n" + folder_ + "歌曲一.mp3*歌词: \r\n" + folder_ +
                                   "歌曲二.mp3*歌词:/歌词/歌曲二.lrc");
@@ -658,7 +659,7 @@ TEST_F(PlaylistTest, AChangeMadeWhileTheListIsLoadingKeepsEverySongRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form().playerTimer->setInterval(0); // the song dropped before plays no further
+        followSong(false); // the song dropped before plays no further
         player::resetState();
         ListClear(form().列表框1);
         messages().clear();
@@ -727,8 +728,8 @@ TEST_F(PlaylistTest, PathsAndLinksWithTheSeparatorSurviveTheListFile) {
         "/a/x*歌词:y.mp3", "/a/*歌词:",        "/a/x*歌词：:y.mp3", "/a/x*歌词：：:*歌词:.mp3",
         "/a/x*歌词y.mp3",  "/a/x*歌词：y.mp3", "/a/乙*歌词"};
     for (const Text& path : paths)
-        addSong(path, path + ".lrc*歌词:x", true);
-    addSong("/a/plain.mp3", ":starts with a colon", true);
+        addSong(path, path + ".lrc*歌词:x");
+    addSong("/a/plain.mp3", ":starts with a colon");
     saveList();
     const Text saved = listFileText();
     EXPECT_NE(FindText(saved, "\r\n/a/x*歌词y.mp3*歌词:"), -1) << "written as it stands";
@@ -838,13 +839,13 @@ TEST_F(PlaylistTest, AChangeWhileASaveIsMadeGoesIntoTheNextSave) {
 // over all reach the list file with the saves they made.
 TEST_F(PlaylistTest, ChangesRightAfterASaveReachTheListFile) {
     for (int i = 0; i < 2000; ++i)
-        addSong("/m/歌曲" + ToText(i) + ".mp3", " ", true);
+        addSong("/m/歌曲" + ToText(i) + ".mp3");
     saveList();
     addSongs({"新.mp3"});
     saveList();
     ASSERT_TRUE(player::linkLyricFile(1, "/m/歌曲0.lrc")); // saves too
     form().列表框1->setSelection(1);
-    deleteSelectedSong();
+    form().删除选中项目->trigger();
     const Text saved = listFileText();
     EXPECT_EQ(saved,
               ToText(formatListFile(player::playlist().paths(), player::playlist().links())));
@@ -859,3 +860,4 @@ TEST_F(PlaylistTest, TheListFileLiesInTheProgramFolder) {
 }
 
 } // namespace
+} // namespace player

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+namespace player {
 namespace {
 
 class RealSongTest : public PlayerWindowTest {
@@ -32,7 +33,7 @@ class RealSongTest : public PlayerWindowTest {
         PlayerWindowTest::SetUp();
         mediaPlayer().setMci(libmpv_);
         for (const char* name : {"一.mp3", "二.mp3"})
-            addSong(fromQt(songs_->path()) + "/" + name, " ", true);
+            addSong(fromQt(songs_->path()) + "/" + name);
     }
 
     static void checkOnly(QAction* mode) {
@@ -67,7 +68,7 @@ TEST_F(RealSongTest, StopShowsTheStartAtTheNextTickAndTheTimerRunsOn) {
     form().暂停->click();
     ASSERT_TRUE(runUntil([] { return form().歌曲进度条->value() == 0; }));
     EXPECT_EQ(caption(form().时间标签), "00:00");
-    EXPECT_EQ(form().playerTimer->interval(), 500);
+    EXPECT_TRUE(followingSong());
     EXPECT_EQ(mediaPlayer().position(), 0);
 
     form().播放->click();
@@ -85,7 +86,7 @@ TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
     EXPECT_EQ(caption(form().歌曲名标签), "一.mp3");
     EXPECT_EQ(form().列表框1->selection(), 0);
     EXPECT_EQ(form().歌曲进度条->maximum(), 4);
-    EXPECT_EQ(form().playerTimer->interval(), 500);
+    EXPECT_TRUE(followingSong());
     EXPECT_EQ(mediaPlayer().path(), player::playlist().path(1));
     EXPECT_TRUE(runUntil([] { return form().歌曲进度条->value() >= 1; }))
         << "the first song plays and the timer follows it";
@@ -93,7 +94,7 @@ TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
 
 TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     playSong(2);
-    ASSERT_TRUE(runUntil([] { return form().playerTimer->interval() == 0; }));
+    ASSERT_TRUE(runUntil([] { return !followingSong(); }));
     EXPECT_EQ(window().title(), "Kelvo喊话助手");
     EXPECT_EQ(player::playlist().current(), 2);
     // The timer gives the song up at its last whole second; the device plays on to the
@@ -116,7 +117,7 @@ TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
                             .count());
     EXPECT_TRUE(runUntil([&] { return mediaPlayer().position() >= end; }))
         << "after stop the song plays again from its beginning";
-    EXPECT_EQ(form().playerTimer->interval(), 0) << "play does not start the timer";
+    EXPECT_FALSE(followingSong()) << "play does not start the timer";
 }
 
 // Removes the file when it goes: Qt's removal of the test's folder passes over names
@@ -171,3 +172,4 @@ TEST_F(RealSongTest, DroppedSongsNamedInGbkOrLatin1BytesPlay) {
 }
 
 } // namespace
+} // namespace player

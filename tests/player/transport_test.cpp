@@ -6,6 +6,7 @@
 #include <QTest>
 #include <functional>
 
+namespace player {
 namespace {
 
 using TransportTest = PlayerWindowTest;
@@ -24,7 +25,7 @@ TEST_F(TransportTest, PlaySongRunsItsStepsInOrder) {
                   "setaudio " + alias() + " right volume to 300",
                   "set " + alias() + " time format milliseconds", "status " + alias() + " length"}))
         << "resetting the seek bar must not seek";
-    EXPECT_EQ(form().playerTimer->interval(), 500);
+    EXPECT_TRUE(followingSong());
     EXPECT_EQ(form().歌曲进度条->value(), 0);
     EXPECT_EQ(form().歌曲进度条->maximum(), 245);
     EXPECT_EQ(player::playlist().current(), 2);
@@ -48,7 +49,7 @@ TEST_F(TransportTest, ALongSongNameShowsInWholeCharacters) {
     for (int i = 0; i < 30; ++i)
         name += "歌😀"; // the emoji is two UTF-16 units, four GB18030 bytes
     name += ".mp3";
-    addSong(songFile(name), " ", true);
+    addSong(songFile(name));
     addSongs({"短.mp3"});
     playSong(1);
     TransparentLabel* label = form().歌曲名标签;
@@ -84,10 +85,10 @@ TEST_F(TransportTest, ALongSongNameShowsInWholeCharacters) {
 
 TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
     addSongs({"歌曲一.mp3"});
-    addSong(folder_ + "已删除.mp3", " ", true);
+    addSong(folder_ + "已删除.mp3");
     playSong(1);
     mci_.clear();
-    form().playerTimer->setInterval(0);
+    followSong(false);
 
     playSong(2);
 
@@ -97,7 +98,7 @@ TEST_F(TransportTest, AMissingSongFileChangesNothingButTheMessage) {
     EXPECT_EQ(player::playlist().current(), 1);
     EXPECT_EQ(window().title(), "Tovrik自动喊话 - 歌曲一.mp3 ");
     EXPECT_EQ(caption(form().歌曲名标签), "歌曲一.mp3");
-    EXPECT_EQ(form().playerTimer->interval(), 0);
+    EXPECT_FALSE(followingSong());
     EXPECT_EQ(player::playlist().count(), 2);
     EXPECT_EQ(searches(), 1);
 }
@@ -137,18 +138,18 @@ TEST_F(TransportTest, PreviousAndNextStopAtTheEndsWhateverTheMode) {
 TEST_F(TransportTest, PlayContinuesAndStopRewindsWithoutTouchingTheTimer) {
     addSongs({"一.mp3"});
     playSong(1);
-    form().playerTimer->setInterval(0);
+    followSong(false);
     mci_.clear();
     form().播放->click();
     EXPECT_EQ(mci_.commands, std::vector<std::string>{"play " + alias()});
-    EXPECT_EQ(form().playerTimer->interval(), 0) << "play does not start the timer";
+    EXPECT_FALSE(followingSong()) << "play does not start the timer";
 
-    form().playerTimer->setInterval(500);
+    followSong(true);
     mci_.clear();
     form().暂停->click();
     EXPECT_EQ(mci_.commands,
               (std::vector<std::string>{"stop " + alias(), "seek " + alias() + " to start"}));
-    EXPECT_EQ(form().playerTimer->interval(), 500) << "stop keeps the timer running";
+    EXPECT_TRUE(followingSong()) << "stop keeps the timer running";
 }
 
 TEST_F(TransportTest, DoubleClickAndEnterPlayTheSelectedRow) {
@@ -177,11 +178,11 @@ TEST_F(TransportTest, SeekingPlaysFromTheBarAndRestartsTheTimer) {
     EXPECT_TRUE(mci_.commands.empty()) << "no song was ever started";
 
     playSong(1);
-    form().playerTimer->setInterval(0);
+    followSong(false);
     mci_.clear();
     form().歌曲进度条->setValue(100);
     EXPECT_EQ(mci_.commands, std::vector<std::string>{"play " + alias() + " from 100000"});
-    EXPECT_EQ(form().playerTimer->interval(), 500);
+    EXPECT_TRUE(followingSong());
     EXPECT_EQ(window().title(), "KelvoTovrik喊话 - 歌曲一.mp3 ");
 }
 
@@ -208,7 +209,7 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
             EXPECT_TRUE(mci_.commands.empty());
             EXPECT_EQ(player::playlist().current(), c.current);
             EXPECT_EQ(window().title(), "Kelvo喊话助手");
-            EXPECT_EQ(form().playerTimer->interval(), 0);
+            EXPECT_FALSE(followingSong());
         } else {
             ASSERT_GE(mci_.commands.size(), 2u);
             EXPECT_EQ(mci_.commands[1],
@@ -216,7 +217,7 @@ TEST_F(TransportTest, SongEndFollowsTheCheckedMode) {
             EXPECT_EQ(player::playlist().current(), c.started);
             EXPECT_EQ(window().title(),
                       "Tovrik自动喊话 - " + FileName(player::playlist().path(c.started)) + " ");
-            EXPECT_EQ(form().playerTimer->interval(), 500);
+            EXPECT_TRUE(followingSong());
         }
     }
 }
@@ -242,7 +243,7 @@ TEST_F(TransportTest, ThePlayerAnnouncesStartsStatesAndEnds) {
         {"deleting the current song",
          [&] {
              form().列表框1->setSelection(2);
-             deleteSelectedSong();
+             form().删除选中项目->trigger();
          },
          {"stopped"}},
         {"an engine that refuses to play",
@@ -283,3 +284,4 @@ TEST_F(TransportTest, RandomModeChoosesEverySongAlikeTheCurrentOneIncluded) {
 }
 
 } // namespace
+} // namespace player

@@ -40,15 +40,15 @@ class ForwardingRoute final : public audio::AudioRoute {
     bool& destroyed_;
 };
 
-class VoiceMenu : public PlayerWindowTest {
+class VoiceMenu : public player::PlayerWindowTest {
   protected:
     void SetUp() override {
-        PlayerWindowTest::SetUp();
+        player::PlayerWindowTest::SetUp();
         useServer(audio::Server::PipeWire);
     }
     void TearDown() override {
         player::closeVoiceRoute();
-        PlayerWindowTest::TearDown();
+        player::PlayerWindowTest::TearDown();
     }
 
     void useServer(audio::Server server) {

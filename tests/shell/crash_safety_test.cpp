@@ -46,7 +46,7 @@ struct Contents {
 
 Contents contentsOfRound(int round) {
     const settings::LyricSettings settings = setRound(round);
-    return {formatListFile(player::playlist().paths(), player::playlist().links()),
+    return {player::formatListFile(player::playlist().paths(), player::playlist().links()),
             ToBytes(settings::formatSettings(settings))};
 }
 
@@ -57,8 +57,8 @@ Contents contentsOfRound(int round) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (int round = first;; ++round) {
         const settings::LyricSettings settings = setRound(round);
-        saveList();
-        waitForListSaved();
+        player::saveList();
+        player::waitForListSaved();
         if (settings::saveSettings(settings) != 0)
             ::_exit(1);
         if (::write(done, &round, sizeof round) != sizeof round)
@@ -130,7 +130,7 @@ struct SavedFile {
 };
 
 TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
-    SavedFile files[] = {{"list file", listFilePath, &Contents::list},
+    SavedFile files[] = {{"list file", player::listFilePath, &Contents::list},
                          {"settings file", settings::settingsFilePath, &Contents::settings}};
     // Round 0 is on disk before the first child starts; saving it again times one round,
     // which takes as long as the disk takes to flush two files. Each child is killed
@@ -139,7 +139,7 @@ TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
     // started in each child (a forked child has no copy of the parent's threads).
     const settings::LyricSettings settings = setRound(0);
     const auto saveRound = [&settings] {
-        ASSERT_TRUE(WriteWholeFile(listFilePath(), formatListFile(player::playlist().paths(),
+        ASSERT_TRUE(WriteWholeFile(player::listFilePath(), player::formatListFile(player::playlist().paths(),
                                                                   player::playlist().links())));
         ASSERT_EQ(settings::saveSettings(settings), 0);
     };

@@ -48,6 +48,15 @@ class RecordingMci : public mci::Mci {
         return found == answers.end() ? 0 : found->second.code;
     }
 
+    // The handler the player installed; endOfFile tells it the end of `alias`'s song, as
+    // a layer's own thread would.
+    void setEndHandler(EndHandler handler) override { endHandler = std::move(handler); }
+    void endOfFile(const std::string& alias) const {
+        if (endHandler)
+            endHandler(alias);
+    }
+    EndHandler endHandler;
+
     void clear() {
         commands.clear();
         replySizes.clear();
