@@ -36,7 +36,7 @@ void laterStart(const desktop::Words& words) {
     if (line.verbose)
         mci::setLogLevel(mci::LogLevel::Verbose);
     if (line.virtualMicrophone)
-        player::startVoiceRoute(true);
+        player::turnOnVoiceRouteAtStart();
     if (line.songs.empty()) {
         desktop::raiseWindows();
         return;
@@ -50,9 +50,10 @@ void laterStart(const desktop::Words& words) {
 // The main window's created handler; `line` is the program's command line.
 void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     RegisterDropTarget(mainForm());
+    // Read once; each part goes to the subsystem it sets.
+    const settings::Options options = settings::loadOptions();
     // The stop key before any window shows, so that it works from the moment they do.
-    automation::bindScriptHotkey(stopKey,
-                                 settings::readOptions(settings::optionsFilePath()).stopKey);
+    automation::bindScriptHotkey(stopKey, options.automation.stopKey);
     // Media keys and the desktop's media widgets, from the first song on; without a
     // session bus the program runs as before.
     if (QString whyNot; !desktop::startMediaKeys(whyNot))
@@ -66,7 +67,7 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
     if (const Array<Text> args = CommandLineArgs(); !args.empty())
         player::openSongs(args, player::WithoutSongs::PlayLastEntry);
     appearance::attachBuiltInSkin();
-    player::startVoiceRoute(line.virtualMicrophone);
+    player::startVoiceRoute(options.voice, line.virtualMicrophone);
     // Later starts that came meanwhile, and those to come.
     desktop::takeLaterStarts(laterStart);
 }

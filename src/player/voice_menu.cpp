@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace player {
 namespace {
@@ -24,6 +26,10 @@ struct VoiceState {
     };
     std::unique_ptr<audio::AudioRoute> route;
     std::unique_ptr<VoiceRoute> logic;
+    // The user's choices, as start-up read them and as changed since.
+    settings::VoiceOptions choices;
+    // What the logic said during the call in progress, not yet told.
+    std::vector<std::string> said;
 };
 
 VoiceState& state() {
@@ -31,18 +37,14 @@ VoiceState& state() {
     return s;
 }
 
-void storeOptions(const settings::Options& options) {
-    if (int error = settings::saveOptions(options); error != 0)
-        std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
-}
-
-// Whether the microphone is being switched on at start-up, where nobody may watch.
-bool startingUp = false;
+// How what went wrong reaches the user: a message box at the menu, where the user is;
+// a note at a start, where nobody may watch, which needs no click.
+enum class Told { InABox, InANote };
 
 // What the user must know about the microphone: on stderr as well, where a terminal
-// keeps it after the message box is closed. At start-up a note, which needs no click.
-void tell(const std::string& text) {
-    if (startingUp) {
+// keeps it after the message box is closed (a note goes there by itself).
+void tell(const std::string& text, Told how) {
+    if (how == Told::InANote) {
         ShowNote("虚拟麦克风：" + text);
         return;
     }
@@ -52,40 +54,64 @@ void tell(const std::string& text) {
 
 // The route and its logic, opened on first use. The watcher runs on the route's own
 // thread: it posts to this one, where a route closed meanwhile is simply not there.
+VoiceRoute& voice();
+
+// Runs `step` on the route's logic, then tells what the logic said meanwhile as `how`
+// says. Returns what `step` returned.
+bool act(Told how, const std::function<bool(VoiceRoute&)>& step) {
+    const bool done = step(voice());
+    for (const std::string& text : std::exchange(state().said, {}))
+        tell(text, how);
+    return done;
+}
+
 VoiceRoute& voice() {
     VoiceState& s = state();
     if (!s.logic) {
         s.route = s.opener();
-        s.logic = std::make_unique<VoiceRoute>(*s.route, mediaPlayer().mci(), tell);
+        s.logic = std::make_unique<VoiceRoute>(
+            *s.route, mediaPlayer().mci(),
+            [](const std::string& text) { state().said.push_back(text); });
         s.route->setServerWatcher([](audio::ServerChange change) {
             postToUi([change] {
                 if (state().logic)
-                    state().logic->serverChanged(change);
+                    act(Told::InABox, [change](VoiceRoute& route) {
+                        route.serverChanged(change);
+                        return true;
+                    });
             });
         });
     }
     return *s.logic;
 }
 
-// The menu's switch: persisted when the user's wish took effect (a refused route is
-// not written as wanted, nor is the wish written off: it was never applied).
-void switchMicrophone(bool on) {
-    settings::Options options = settings::readOptions(settings::optionsFilePath());
+void storeChoices() {
+    if (int error = settings::saveOptions(&settings::Options::voice, state().choices); error != 0)
+        std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
+}
+
+// The menu's switch: saved when the user's wish took effect (a refused route is not
+// written as wanted, nor is the wish written off: it was never applied).
+void switchMicrophone(bool on, Told how) {
+    settings::VoiceOptions& choices = state().choices;
     if (on) {
-        if (!voice().turnOn(options.alsoToSpeakers))
+        const bool also = choices.alsoToSpeakers;
+        if (!act(how, [also](VoiceRoute& route) { return route.turnOn(also); }))
             return;
     } else {
         voice().turnOff();
     }
-    options.virtualMicrophone = on;
-    storeOptions(options);
+    choices.virtualMicrophone = on;
+    storeChoices();
 }
 
 void switchSpeakers(bool on) {
-    settings::Options options = settings::readOptions(settings::optionsFilePath());
-    voice().setAlsoToSpeakers(on);
-    options.alsoToSpeakers = on;
-    storeOptions(options);
+    act(Told::InABox, [on](VoiceRoute& route) {
+        route.setAlsoToSpeakers(on);
+        return true;
+    });
+    state().choices.alsoToSpeakers = on;
+    storeChoices();
 }
 
 void showMenu(QWidget* widget, const QPoint& at) {
@@ -105,23 +131,22 @@ void bindMenu(QWidget* widget) {
 
 } // namespace
 
-void startVoiceRoute(bool turnOnNow) {
+void startVoiceRoute(const settings::VoiceOptions& saved, bool turnOnNow) {
     player::Panel& f = player::panel();
     bindMenu(f.音量大小);
     bindMenu(f.透明标签1);
-    if (!turnOnNow && !settings::readOptions(settings::optionsFilePath()).virtualMicrophone)
-        return;
+    state().choices = saved;
+    if (turnOnNow || saved.virtualMicrophone)
+        turnOnVoiceRouteAtStart();
+}
+
+void turnOnVoiceRouteAtStart() {
     // After the window is up: the sound server may take a moment to answer.
-    QTimer::singleShot(0, f.音量大小, [] {
-        startingUp = true;
-        switchMicrophone(true);
-        startingUp = false;
-    });
+    QTimer::singleShot(0, player::panel().音量大小, [] { switchMicrophone(true, Told::InANote); });
 }
 
 void fillVoiceMenu(QMenu& menu) {
     VoiceRoute& route = voice();
-    const settings::Options options = settings::readOptions(settings::optionsFilePath());
     QAction* microphone = menu.addAction(toQt(kVoiceMicrophoneText));
     microphone->setCheckable(true);
     microphone->setChecked(route.playsIntoRoute());
@@ -130,10 +155,11 @@ void fillVoiceMenu(QMenu& menu) {
         microphone->setToolTip(toQt(route.unavailableReason()));
         microphone->setEnabled(false);
     }
-    QObject::connect(microphone, &QAction::toggled, [](bool on) { switchMicrophone(on); });
+    QObject::connect(microphone, &QAction::toggled,
+                     [](bool on) { switchMicrophone(on, Told::InABox); });
     QAction* speakers = menu.addAction(toQt(kAlsoToSpeakersText));
     speakers->setCheckable(true);
-    speakers->setChecked(options.alsoToSpeakers);
+    speakers->setChecked(state().choices.alsoToSpeakers);
     speakers->setEnabled(route.playsIntoRoute());
     QObject::connect(speakers, &QAction::toggled, [](bool on) { switchSpeakers(on); });
 }

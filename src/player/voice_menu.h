@@ -1,11 +1,13 @@
 #pragma once
 // Where the user switches the virtual microphone: a context menu on the main window's
 // volume area (the volume slider and its label), so the form's layout stays as it is.
-// The choices persist in the options file beside the settings file. The route is opened
-// only when first needed (the option on at start, or the menu opened), once the event
-// loop runs, so start-up never waits for the sound server.
+// The menu holds the user's choices, as start-up read them from the options file, and
+// saves them there when they change. The route is opened only when first needed (the
+// option on at start, or the menu opened), once the event loop runs, so start-up never
+// waits for the sound server.
 
 #include "platform/audio/audio_route.h"
+#include "settings/options_file.h"
 
 #include <functional>
 #include <memory>
@@ -18,10 +20,14 @@ namespace player {
 inline constexpr const char* kVoiceMicrophoneText = "虚拟麦克风（游戏语音）";
 inline constexpr const char* kAlsoToSpeakersText = "同时从扬声器播放";
 
-// Binds the context menu to the volume area and, when the options file (or
-// `turnOnNow`, from the command line) says so, turns the microphone on once the event
-// loop runs; `turnOnNow` is written to the options file as the menu would.
-void startVoiceRoute(bool turnOnNow);
+// Binds the context menu to the volume area and takes the choices the options file held
+// at start-up (`saved`); when they say so, or `turnOnNow` (the command line) does, turns
+// the microphone on as turnOnVoiceRouteAtStart does.
+void startVoiceRoute(const settings::VoiceOptions& saved, bool turnOnNow);
+// Turns the microphone on once the event loop runs, for a start that asked for it, and
+// saves the choice as the menu would. Nobody may watch a start: what goes wrong is told
+// in a note, not in a box that waits for a click.
+void turnOnVoiceRouteAtStart();
 // Fills `menu` with the two items as they stand now (opens the route if not yet open).
 void fillVoiceMenu(QMenu& menu);
 // The player back to the default output and the route destroyed (clean-up, tests).

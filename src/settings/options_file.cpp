@@ -6,13 +6,11 @@
 
 #include <map>
 #include <optional>
+#include <variant>
 
 namespace settings {
 namespace {
 
-const std::string kEnabled = "VirtualMicrophone/Enabled";
-const std::string kAlsoToSpeakers = "VirtualMicrophone/AlsoToSpeakers";
-const std::string kStopKey = "Automation/StopKey";
 // A longer line is no hand-edited option: such a file is refused without reading on.
 constexpr std::size_t kLongestLine = 4096;
 
@@ -105,29 +103,69 @@ const char* written(bool value) {
     return value ? "true" : "false";
 }
 
+// How an option is read from its entry's value: a value that is no boolean, or an empty
+// key, leaves the default.
+void take(const std::string& value, bool& option) {
+    option = booleanOf(value).value_or(option);
+}
+void take(const std::string& value, std::string& option) {
+    if (!value.empty())
+        option = value;
+}
+
+// Where an option lives in Options.
+template <typename T> using Field = T& (*)(Options&);
+
+// One entry of the file and the option it holds, in the file's order; the entries of a
+// section stand together. A new option is a member of its part and a row here.
+struct Entry {
+    const char* section;
+    const char* key;
+    std::variant<Field<bool>, Field<std::string>> field;
+};
+
+const Entry kEntries[] = {
+    {"VirtualMicrophone", "Enabled",
+     +[](Options& o) -> bool& { return o.voice.virtualMicrophone; }},
+    {"VirtualMicrophone", "AlsoToSpeakers",
+     +[](Options& o) -> bool& { return o.voice.alsoToSpeakers; }},
+    {"Automation", "StopKey", +[](Options& o) -> std::string& { return o.automation.stopKey; }},
+};
+
+// The program's options as start-up read them, with every save since.
+Options& kept() {
+    static Options options;
+    return options;
+}
+
 } // namespace
 
 Options parseOptions(const Bytes& content) {
     const std::map<std::string, std::string> found =
         entries(std::string(content.begin(), content.end()));
     Options options;
-    const auto boolean = [&](const std::string& key, bool& target) {
-        const auto entry = found.find(key);
-        if (entry != found.end())
-            target = booleanOf(entry->second).value_or(target);
-    };
-    boolean(kEnabled, options.virtualMicrophone);
-    boolean(kAlsoToSpeakers, options.alsoToSpeakers);
-    if (const auto key = found.find(kStopKey); key != found.end() && !key->second.empty())
-        options.stopKey = key->second;
+    for (const Entry& entry : kEntries) {
+        const auto value = found.find(std::string(entry.section) + "/" + entry.key);
+        if (value != found.end())
+            std::visit([&](auto field) { take(value->second, field(options)); }, entry.field);
+    }
     return options;
 }
 
 Bytes formatOptions(const Options& options) {
-    const std::string text = std::string("[VirtualMicrophone]\n") +
-                             "Enabled=" + written(options.virtualMicrophone) + "\n" +
-                             "AlsoToSpeakers=" + written(options.alsoToSpeakers) + "\n\n" +
-                             "[Automation]\n" + "StopKey=" + written(options.stopKey) + "\n";
+    Options values = options; // the fields reach into a value they may change
+    std::string text;
+    const char* section = nullptr;
+    for (const Entry& entry : kEntries) {
+        if (!section || std::string_view(section) != entry.section) {
+            text += std::string(section ? "\n[" : "[") + entry.section + "]\n";
+            section = entry.section;
+        }
+        text += std::string(entry.key) + "=" +
+                std::visit([&](auto field) { return std::string(written(field(values))); },
+                           entry.field) +
+                "\n";
+    }
     return Bytes(text.begin(), text.end());
 }
 
@@ -146,10 +184,23 @@ Text optionsFilePath() {
     return ConfigDirectory() + "/" + kOptionsFileName;
 }
 
+Options loadOptions() {
+    kept() = readOptions(optionsFilePath());
+    return kept();
+}
+
 int saveOptions(const Options& options) {
+    kept() = options;
     if (int error = paths::ensureDirectory(fsPath(ConfigDirectory())))
         return error;
     return writeOptions(optionsFilePath(), options);
 }
+
+template <typename Part> int saveOptions(Part Options::*part, const Part& value) {
+    Options options = kept();
+    options.*part = value;
+    return saveOptions(options);
+}
+template int saveOptions(VoiceOptions Options::*, const VoiceOptions&);
 
 } // namespace settings

@@ -12,6 +12,10 @@
 //
 // A missing file, entry or unreadable value gives that option's default; the file holds
 // these options only, and is written whole.
+//
+// The program reads the file once, at start-up (loadOptions), and hands each part to the
+// subsystem whose behaviour it sets; settings keeps the whole value, so a part that
+// changes is written with the others as they stand, without reading the file again.
 
 #include "platform/input/hotkey.h"
 #include "text/text.h"
@@ -23,10 +27,22 @@ namespace settings {
 // The file's name, in the local code page like every text of the program.
 inline const Text kOptionsFileName = "Tovrik选项.ini";
 
+// [VirtualMicrophone]: the voice menu's choices.
+struct VoiceOptions {
+    bool virtualMicrophone = false; // music into the virtual microphone
+    bool alsoToSpeakers = true;     // and from the speakers at the same time
+    bool operator==(const VoiceOptions&) const = default;
+};
+
+// [Automation]: the unattended script's.
+struct AutomationOptions {
+    std::string stopKey{kDefaultHotkey}; // its start/stop key, ASCII
+    bool operator==(const AutomationOptions&) const = default;
+};
+
 struct Options {
-    bool virtualMicrophone = false;      // music into the virtual microphone
-    bool alsoToSpeakers = true;          // and from the speakers at the same time
-    std::string stopKey{kDefaultHotkey}; // the unattended script's start/stop key, ASCII
+    VoiceOptions voice{};
+    AutomationOptions automation{};
     bool operator==(const Options&) const = default;
 };
 
@@ -47,8 +63,14 @@ Options readOptions(const Text& path);
 
 // The program's options file: kOptionsFileName in ConfigDirectory().
 Text optionsFilePath();
-// writeOptions to optionsFilePath(), making its folder first. Returns 0, or the system's
-// error number.
+// Start-up: reads the program's options file and keeps what it holds.
+Options loadOptions();
+// The one writer of the program's options file: writes `options` to optionsFilePath(),
+// making its folder first, and keeps them as the program's options, also when the write
+// fails, so that the next save carries them. Returns 0, or the system's error number.
 [[nodiscard]] int saveOptions(const Options& options);
+// saveOptions with the part `part` (&Options::voice, ...) as `value` and every other
+// part as start-up read it or as saved since.
+template <typename Part> [[nodiscard]] int saveOptions(Part Options::*part, const Part& value);
 
 } // namespace settings

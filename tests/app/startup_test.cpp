@@ -267,7 +267,7 @@ TEST_F(StartupTest, TheScriptKeyIsTheOneTheOptionsFileNamesAndF8WithoutIt) {
     end();
 
     settings::Options options;
-    options.stopKey = "ctrl+F9";
+    options.automation.stopKey = "ctrl+F9";
     ASSERT_EQ(settings::writeOptions(folder_ + "/" + settings::kOptionsFileName, options), 0);
     start();
     EXPECT_EQ(stopKey_.calls.back(), "ctrl+F9");

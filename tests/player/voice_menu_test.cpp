@@ -45,6 +45,8 @@ class VoiceMenu : public player::PlayerWindowTest {
     void SetUp() override {
         player::PlayerWindowTest::SetUp();
         useServer(audio::Server::PipeWire);
+        // As start-up hands them: the choices of this test's own (missing) options file.
+        player::startVoiceRoute(settings::loadOptions().voice, false);
     }
     void TearDown() override {
         player::closeVoiceRoute();
@@ -86,7 +88,7 @@ TEST_F(VoiceMenu, SwitchesTheOutputAndKeepsTheChoicesInTheOptionsFile) {
     microphone->trigger();
     EXPECT_EQ(mci_.commands, Lines{"audio device pipewire/tovrik_music"});
     EXPECT_TRUE(route_->speakers);
-    EXPECT_EQ(savedOptions(), (settings::Options{.virtualMicrophone = true}));
+    EXPECT_EQ(savedOptions(), (settings::Options{.voice = {.virtualMicrophone = true}}));
 
     std::tie(microphone, speakers) = openMenu();
     EXPECT_TRUE(microphone->isChecked());
@@ -95,14 +97,14 @@ TEST_F(VoiceMenu, SwitchesTheOutputAndKeepsTheChoicesInTheOptionsFile) {
     EXPECT_FALSE(route_->speakers);
     EXPECT_EQ(mci_.commands.size(), 1u);
     EXPECT_EQ(savedOptions(),
-              (settings::Options{.virtualMicrophone = true, .alsoToSpeakers = false}));
+              (settings::Options{.voice = {.virtualMicrophone = true, .alsoToSpeakers = false}}));
 
     std::tie(microphone, speakers) = openMenu();
     EXPECT_FALSE(speakers->isChecked());
     microphone->trigger();
     EXPECT_EQ(mci_.commands.back(), "audio device ");
     EXPECT_FALSE(route_->active());
-    EXPECT_EQ(savedOptions(), (settings::Options{.alsoToSpeakers = false}));
+    EXPECT_EQ(savedOptions(), (settings::Options{.voice = {.alsoToSpeakers = false}}));
     EXPECT_TRUE(messages().empty());
 }
 
@@ -121,18 +123,18 @@ TEST_F(VoiceMenu, ARefusedRouteIsShownAndNotWrittenAsOn) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].content, Text(audio::kOtherInstanceText));
     EXPECT_TRUE(mci_.commands.empty());
-    EXPECT_FALSE(savedOptions().virtualMicrophone);
+    EXPECT_FALSE(savedOptions().voice.virtualMicrophone);
     EXPECT_FALSE(openMenu().first->isChecked());
 }
 
 TEST_F(VoiceMenu, StartUpTurnsItOnOnceTheEventLoopRunsAndCleanUpEndsTheRoute) {
-    player::startVoiceRoute(true);
+    player::startVoiceRoute(settings::loadOptions().voice, true);
     EXPECT_EQ(form().音量大小->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_EQ(form().透明标签1->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(destroyed_); // not opened while starting
     ASSERT_TRUE(QTest::qWaitFor([this] { return !mci_.commands.empty(); }));
     EXPECT_EQ(mci_.commands, Lines{"audio device pipewire/tovrik_music"});
-    EXPECT_TRUE(savedOptions().virtualMicrophone);
+    EXPECT_TRUE(savedOptions().voice.virtualMicrophone);
 
     player::closeVoiceRoute();
     EXPECT_EQ(mci_.commands.back(), "audio device ");
@@ -141,7 +143,7 @@ TEST_F(VoiceMenu, StartUpTurnsItOnOnceTheEventLoopRunsAndCleanUpEndsTheRoute) {
 
 TEST_F(VoiceMenu, WithoutAServerAtStartUpANoteSaysWhyAndNoBoxWaits) {
     useServer(audio::Server::None);
-    player::startVoiceRoute(true);
+    player::startVoiceRoute(settings::loadOptions().voice, true);
     ASSERT_TRUE(QTest::qWaitFor([] { return !notesShown().empty(); }));
     EXPECT_EQ(notesShown().back(), "虚拟麦克风：" + Text(audio::kNoServerText));
     EXPECT_TRUE(messages().empty()) << "a box at a start nobody may watch";
@@ -156,9 +158,9 @@ TEST_F(VoiceMenu, WithoutAServerAtStartUpANoteSaysWhyAndNoBoxWaits) {
 
 TEST_F(VoiceMenu, StartUpFollowsTheOptionsFile) {
     ASSERT_EQ(settings::writeOptions(folder_ + settings::kOptionsFileName,
-                                     settings::Options{.virtualMicrophone = true}),
+                                     settings::Options{.voice = {.virtualMicrophone = true}}),
               0);
-    player::startVoiceRoute(false);
+    player::startVoiceRoute(settings::loadOptions().voice, false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !mci_.commands.empty(); }));
     EXPECT_TRUE(route_->active());
 
@@ -166,10 +168,27 @@ TEST_F(VoiceMenu, StartUpFollowsTheOptionsFile) {
     useServer(audio::Server::PipeWire);
     ASSERT_EQ(settings::writeOptions(folder_ + settings::kOptionsFileName, {}), 0);
     mci_.clear();
-    player::startVoiceRoute(false);
+    player::startVoiceRoute(settings::loadOptions().voice, false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(destroyed_);
     EXPECT_TRUE(mci_.commands.empty());
+}
+
+// The options file is read at start-up only: changed on disk afterwards, it changes
+// neither the menu nor what the menu writes back for the other options.
+TEST_F(VoiceMenu, WritesBackTheOptionsReadAtStartUpNotTheFileAsItIsNow) {
+    const Text file = folder_ + settings::kOptionsFileName;
+    ASSERT_EQ(settings::writeOptions(file, {.automation = {.stopKey = "ctrl+F9"}}), 0);
+    player::startVoiceRoute(settings::loadOptions().voice, false);
+    ASSERT_EQ(settings::writeOptions(file, {{true, false}, {"F10"}}), 0);
+
+    auto [microphone, speakers] = openMenu();
+    EXPECT_FALSE(microphone->isChecked());
+    EXPECT_TRUE(speakers->isChecked());
+    microphone->trigger();
+    EXPECT_TRUE(route_->speakers);
+    EXPECT_EQ(savedOptions(), (settings::Options{.voice = {.virtualMicrophone = true},
+                                                 .automation = {.stopKey = "ctrl+F9"}}));
 }
 
 } // namespace

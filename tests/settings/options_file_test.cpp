@@ -26,6 +26,7 @@ class OptionsFileTest : public testing::Test {
         return dir_.path().toStdString() + "/" + (name ? Text(name) : settings::kOptionsFileName);
     }
     QString qtPath() const { return QString::fromStdString(fsPath(path())); }
+    void TearDown() override { SetProgramDirectory({}); }
 
     QTemporaryDir dir_;
 };
@@ -38,7 +39,7 @@ TEST_F(OptionsFileTest, WritesAndReadsBackEveryOption) {
         {false, false, "a;b \"c\" \\d"}, // needs quoting to survive
     };
     for (const Options& options : cases) {
-        SCOPED_TRACE(options.stopKey);
+        SCOPED_TRACE(options.automation.stopKey);
         ASSERT_EQ(settings::writeOptions(path(), options), 0);
         EXPECT_EQ(settings::readOptions(path()), options);
     }
@@ -46,9 +47,9 @@ TEST_F(OptionsFileTest, WritesAndReadsBackEveryOption) {
 
 TEST_F(OptionsFileTest, TheDefaultsStandForWhatIsMissingOrGarbled) {
     const Options defaults;
-    EXPECT_FALSE(defaults.virtualMicrophone);
-    EXPECT_TRUE(defaults.alsoToSpeakers);
-    EXPECT_EQ(defaults.stopKey, "F8");
+    EXPECT_FALSE(defaults.voice.virtualMicrophone);
+    EXPECT_TRUE(defaults.voice.alsoToSpeakers);
+    EXPECT_EQ(defaults.automation.stopKey, "F8");
     struct Case {
         const char* what;
         const char* text;
@@ -75,6 +76,9 @@ TEST_F(OptionsFileTest, TheDefaultsStandForWhatIsMissingOrGarbled) {
         EXPECT_EQ(settings::parseOptions(bytes(c.text)), c.expected);
     }
     EXPECT_EQ(settings::readOptions(path()), defaults) << "no file";
+    EXPECT_EQ(settings::formatOptions(defaults),
+              bytes("[VirtualMicrophone]\nEnabled=false\nAlsoToSpeakers=true\n\n"
+                    "[Automation]\nStopKey=F8\n"));
 }
 
 TEST_F(OptionsFileTest, QSettingsReadsTheFileAndItsFileIsRead) {
@@ -124,6 +128,26 @@ TEST_F(OptionsFileTest, SavesTheProgramsOptionsInAWritableProgramFolder) {
     SetProgramDirectory({});
     ASSERT_EQ(saved, 0);
     EXPECT_EQ(settings::readOptions(path()), (Options{true, false, "F7"}));
+}
+
+// A part is saved with the other parts as start-up read them or as saved since: a file
+// changed behind the program's back is not read again, and a save that failed is carried
+// by the next one.
+TEST_F(OptionsFileTest, APartIsSavedWithTheOthersAsTheProgramHoldsThem) {
+    SetProgramDirectory(dir_.path().toStdString());
+    ASSERT_EQ(settings::writeOptions(path(), {{true, true}, {"ctrl+F9"}}), 0);
+    EXPECT_EQ(settings::loadOptions(), (Options{{true, true}, {"ctrl+F9"}}));
+    ASSERT_EQ(settings::writeOptions(path(), {{false, false}, {"F10"}}), 0);
+    EXPECT_EQ(settings::saveOptions(&Options::voice, {false, true}), 0);
+    EXPECT_EQ(settings::readOptions(path()), (Options{{false, true}, {"ctrl+F9"}}));
+
+    // A folder in the file's place: the file cannot be replaced.
+    ASSERT_TRUE(QFile::remove(qtPath()));
+    ASSERT_TRUE(QDir().mkdir(qtPath()));
+    EXPECT_NE(settings::saveOptions({{true, true}, {"F11"}}), 0);
+    ASSERT_TRUE(QDir().rmdir(qtPath()));
+    EXPECT_EQ(settings::saveOptions(&Options::voice, {true, false}), 0);
+    EXPECT_EQ(settings::readOptions(path()), (Options{{true, false}, {"F11"}}));
 }
 
 } // namespace
