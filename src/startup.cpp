@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "appearance/skin_engine.h"
+#include "appearance/skin.h"
 #include "appearance/skins.h"
 #include "automation/automation.h"
 #include "desktop/media_keys.h"
@@ -80,7 +80,7 @@ void cleanUp() {
     player::closeVoiceRoute();
     // The last change of the playlist reaches the disk before the program ends.
     player::waitForListSaved();
-    appearance::g_skinEngine.destroy();
+    appearance::releaseSkin();
     lyrics::clearLyricTimeline();
     lyrics::resetState();
     player::resetState();

@@ -12,8 +12,6 @@
 
 namespace appearance {
 
-MemoryLibrary g_skinEngine;
-
 namespace {
 
 constexpr std::uint32_t kProcessAttach = 1;
@@ -106,19 +104,19 @@ void registerSkinEngineRoutines(CallGate& gate) {
     gate.registerRoutine(kEngineAttachRoutine, engineAttach);
 }
 
-void loadSkinEngine() {
-    registerSkinEngineRoutines(g_skinEngine.platform().gate);
+void mapSkinEngine(MemoryLibrary& engine) {
+    registerSkinEngineRoutines(engine.platform().gate);
     // An engine that does not load exports nothing: the program keeps the toolkit's own
     // look, and attaching a skin does nothing.
-    static_cast<void>(g_skinEngine.loadImage(embeddedSkinEngine()));
+    static_cast<void>(engine.loadImage(embeddedSkinEngine()));
 }
 
-void attachSkinResource(const Bytes& resource, const Text& password, int hue, int saturation,
-                        int brightness) {
-    std::uint32_t attach = g_skinEngine.findExport(kEngineAttachExport);
+void attachSkinResource(const MemoryLibrary& engine, const Bytes& resource, const Text& password,
+                        int hue, int saturation, int brightness) {
+    std::uint32_t attach = engine.findExport(kEngineAttachExport);
     if (attach == 0)
         return;
-    ModulePlatform& platform = g_skinEngine.platform();
+    ModulePlatform& platform = engine.platform();
     // The engine reads its arguments by 32-bit address: they go into module memory.
     ModuleBlock data(platform.memory, resource);
     std::optional<ModuleBlock> secret;
@@ -128,11 +126,6 @@ void attachSkinResource(const Bytes& resource, const Text& password, int hue, in
                                 secret ? secret->address() : 0u, static_cast<std::uint32_t>(hue),
                                 static_cast<std::uint32_t>(saturation),
                                 static_cast<std::uint32_t>(brightness)});
-}
-
-void attachBuiltInSkin() {
-    std::span<const std::uint8_t> resource = builtInSkinResource();
-    attachSkinResource(Bytes(resource.begin(), resource.end()), "", 0, 0, 0);
 }
 
 } // namespace appearance

@@ -9,18 +9,14 @@
 
 namespace appearance {
 
-extern MemoryLibrary g_skinEngine;
-
-// Start-up: registers the engine's routines and maps the embedded image into
-// g_skinEngine. A failure leaves g_skinEngine empty and is not reported.
-void loadSkinEngine();
-// The main window's last created step: the built-in skin, no password, no shift.
-void attachBuiltInSkin();
+// Registers the engine's routines on the engine's gate and maps the embedded image into
+// `engine`. A failure leaves it empty and is not reported.
+void mapSkinEngine(MemoryLibrary& engine);
 // Calls the engine's SkinH_AttachRes with the resource; nothing when the engine is not
 // mapped. hue turns the palette by degrees, saturation and brightness move it by
 // percent of the full range (-100..100).
-void attachSkinResource(const Bytes& resource, const Text& password, int hue, int saturation,
-                        int brightness);
+void attachSkinResource(const MemoryLibrary& engine, const Bytes& resource, const Text& password,
+                        int hue, int saturation, int brightness);
 
 // The engine's entry and SkinH_AttachRes routines.
 void registerSkinEngineRoutines(CallGate& gate);

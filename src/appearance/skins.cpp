@@ -1,5 +1,6 @@
 #include "appearance/skins.h"
 
+#include "appearance/skin.h"
 #include "platform/paths/paths.h"
 #include "platform/paths/program_folders.h"
 #include "platform/picture/picture.h"
@@ -15,9 +16,7 @@ namespace appearance {
 
 namespace {
 
-// The skin label built last, and the open-file dialog it opens.
-TransparentLabel* skinLabelBuilt = nullptr;
-CommonDialog skinDialog;
+constexpr const char* kSkinLabelName = "换肤标签";
 
 Text defaultSkinPath() {
     return DataDirectory() + "/Tovrik图片";
@@ -66,22 +65,17 @@ Text readSkin(const Text& path, Bytes& bytes) {
     return {};
 }
 
-// Shows the bytes on the main window if they decode there, and returns ""; else the
-// window goes on showing what it showed, and the reason is returned. The window's own
-// decoding is the judge, so a picture is decoded once when it is good.
-Text showOnMainWindow(const std::shared_ptr<const Bytes>& bytes) {
-    MainForm& main = mainForm();
-    const std::shared_ptr<const Bytes> before = main.sharedBackgroundPicture();
-    main.shareBackgroundPicture(bytes);
-    if (main.showsBackgroundPicture())
+// Shows the bytes on the windows if the main window can decode them, and returns "";
+// else the windows go on showing what they showed, and the reason is returned.
+Text showSkin(const std::shared_ptr<const Bytes>& bytes) {
+    if (showSkinPicture(bytes))
         return {};
-    main.shareBackgroundPicture(before);
     return pictureFaultText(readPicture(*bytes).fault);
 }
 
 void chooseSkin() {
     MainForm& main = mainForm();
-    CommonDialog& dialog = skinDialog;
+    CommonDialog dialog;
     dialog.type = 0;
     dialog.title = "打开图片文件";
     dialog.filter = skinFilter();
@@ -92,14 +86,12 @@ void chooseSkin() {
     Text fault = readSkin(chosen, read);
     const auto bytes = std::make_shared<const Bytes>(std::move(read));
     if (fault.empty())
-        fault = showOnMainWindow(bytes);
+        fault = showSkin(bytes);
     if (!fault.empty()) {
         ShowMessage("无法用作皮肤：" + chosen + "\r\n" + fault + "。皮肤和默认皮肤都没有改变。",
                     MB_EXCLAMATION, "错误！", &main);
         return;
     }
-    if (Form* lyrics = form(FormId::Lyrics))
-        lyrics->shareBackgroundPicture(bytes);
     if (ShowMessage("皮肤设置完成，是否设置为默认皮肤？", MB_YESNO, "询问：", &main) != ID_YES)
         return;
     // The default skin becomes the picture shown, as it was read; a picture that
@@ -118,7 +110,7 @@ void showDefaultSkin() {
     Bytes read;
     Text fault = readSkin(path, read);
     if (fault.empty())
-        fault = showOnMainWindow(std::make_shared<const Bytes>(std::move(read)));
+        fault = showSkin(std::make_shared<const Bytes>(std::move(read)));
     // A note, not a box that waits for an answer: the program may be started unattended,
     // and it goes on as if the file were not there.
     if (!fault.empty())
@@ -127,15 +119,17 @@ void showDefaultSkin() {
 
 void registerHandlers() {
     setPictureDecoder([](const Bytes& bytes, QSize fit) { return decodePicture(bytes, fit); });
+    setFormDresser(dressWindow);
 }
 
 void buildPanel(Form& window) {
-    skinLabelBuilt = tlabel(&window, "换肤标签", 553, 4, 32, 16, "换肤");
-    QObject::connect(skinLabelBuilt, &TransparentLabel::pressed, skinLabelBuilt, chooseSkin);
+    TransparentLabel* label = tlabel(&window, kSkinLabelName, 553, 4, 32, 16, "换肤");
+    QObject::connect(label, &TransparentLabel::pressed, label, chooseSkin);
 }
 
 TransparentLabel* skinLabel() {
-    return skinLabelBuilt;
+    Form* main = form(FormId::Main);
+    return main ? main->findChild<TransparentLabel*>(toQt(kSkinLabelName)) : nullptr;
 }
 
 } // namespace appearance

@@ -7,14 +7,15 @@ class TransparentLabel;
 
 namespace appearance {
 
-// Start-up: shows the default skin on the main window when the file exists. A file that
-// is no picture the windows can show is told once, in a note (no box that waits), and
-// the windows keep their own background.
+// Start-up: shows the default skin on the windows when the file exists. A file that is
+// no picture the windows can show is told once, in a note (no box that waits), and the
+// windows keep their own background.
 void showDefaultSkin();
-// Installs the picture decoders.
+// Installs the picture decoders, and the dresser that gives each window wearing the skin
+// the current picture.
 void registerHandlers();
 // Builds the main window's 换肤标签, whose press lets the user choose a skin (the main
-// window's panel builder), and the label built last.
+// window's panel builder), and the label in the main window (nullptr without one).
 void buildPanel(Form& window);
 TransparentLabel* skinLabel();
 

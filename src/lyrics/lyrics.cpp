@@ -20,7 +20,6 @@ void lyricsWindowCreated() {
     LyricsForm* window = lyricsForm();
     if (!window)
         return;
-    window->shareBackgroundPicture(mainForm().sharedBackgroundPicture());
     // Top to bottom the labels are 1..11; the lists run outwards from line 6.
     Array<LabelRef> above, below;
     for (int i = 5; i >= 1; --i)

@@ -95,6 +95,7 @@ LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
     setObjectName(u"歌词窗口"_qs);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setTitle({});
+    setWearsSkin(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setDraggable(true);
 

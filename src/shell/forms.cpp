@@ -26,6 +26,7 @@ std::function<QImage(const Bytes&, QSize)> pictureDecoder = [](const Bytes& byte
     image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
     return image;
 };
+std::function<void(Form&)> formDresser;
 
 // The open windows and the factories of the windows other than the main one, by FormId.
 std::array<QPointer<Form>, 3> openForms;
@@ -48,6 +49,10 @@ void centreOnScreen(QWidget* window) {
 
 void setPictureDecoder(std::function<QImage(const Bytes&, QSize)> decoder) {
     pictureDecoder = std::move(decoder);
+}
+
+void setFormDresser(std::function<void(Form&)> dresser) {
+    formDresser = std::move(dresser);
 }
 
 Form::Form(FormId id, QWidget* owner, int width, int height) : QWidget(owner), id_(id) {
@@ -169,6 +174,7 @@ MainForm::MainForm() : Form(FormId::Main, nullptr, 663, 431) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setTitle("Tovrik自动喊话助手   Linux 版 · 挂机也有好音乐");
+    setWearsSkin(true);
     // The end of the program normally never returns here; where it does (tests), the
     // closed main window is gone like the other two, with the lyrics window it owns.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -231,6 +237,8 @@ void LoadForm(FormId id, QWidget* owner, bool modal) {
         created = factories[slot(id)](owner);
     if (!created)
         return;
+    if (formDresser)
+        formDresser(*created);
     openForms[slot(id)] = created;
     // The main window stays until the program ends; the others count as gone once closed.
     if (id != FormId::Main)

@@ -35,6 +35,10 @@ class Form : public QWidget {
     void shareBackgroundPicture(std::shared_ptr<const Bytes> bytes);
     // True while the background picture decoded and is drawn.
     bool showsBackgroundPicture() const { return !image_.isNull(); }
+    // A window that wears the skin takes the program's picture skin as its background
+    // from the dresser (setFormDresser); it says so when it is built.
+    bool wearsSkin() const { return wearsSkin_; }
+    void setWearsSkin(bool wears) { wearsSkin_ = wears; }
 
     WindowState state() const;
     void setState(WindowState state);
@@ -71,6 +75,7 @@ class Form : public QWidget {
     Text title_;
     std::shared_ptr<const Bytes> picture_;
     QImage image_;
+    bool wearsSkin_ = false;
     bool draggable_ = false;
 };
 
@@ -78,6 +83,9 @@ class Form : public QWidget {
 // (a larger picture may come back shrunk to it); the appearance subsystem installs its
 // decoders. A null image means "not a picture".
 void setPictureDecoder(std::function<QImage(const Bytes&, QSize)> decoder);
+// Dresses every window LoadForm builds, the main window included, after its controls
+// exist and before it shows; the owner of the windows' look installs it.
+void setFormDresser(std::function<void(Form&)> dresser);
 
 // The main window as a bare window: its title, frame, drops and closing. Its controls
 // are the panels the subsystems build into it (setMainWindowPanels).

@@ -2,6 +2,7 @@
 // resource, and attaching a skin to the program's windows.
 
 #include "appearance/embedded_skin.h"
+#include "appearance/skin.h"
 #include "appearance/skin_engine.h"
 #include "appearance/skin_engine_abi.h"
 #include "appearance/skin_resource.h"
@@ -168,8 +169,8 @@ class AttachTest : public testing::Test {
     void TearDown() override {
         QApplication::setPalette(*defaultPalette);
         qApp->setStyleSheet({});
-        registerSkinEngineRoutines(g_skinEngine.platform().gate);
-        if (g_skinEngine.imageBase() == 0)
+        registerSkinEngineRoutines(skinEngine().platform().gate);
+        if (skinEngine().imageBase() == 0)
             loadSkinEngine();
     }
     static SkinResource builtIn() { return *decodeSkinResource(builtInSkinResource()); }
@@ -184,7 +185,7 @@ class AttachTest : public testing::Test {
 };
 
 TEST_F(AttachTest, TheBuiltInSkinRecoloursTheWindows) {
-    ASSERT_NE(g_skinEngine.imageBase(), 0u);
+    ASSERT_NE(skinEngine().imageBase(), 0u);
     ASSERT_NE(defaultPalette->color(QPalette::Window), colourOf(SkinRole::Window));
     attachBuiltInSkin();
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), colourOf(SkinRole::Window));
@@ -210,7 +211,7 @@ TEST_F(AttachTest, TransparentLabelsKeepTheirOwnTextColourUnderTheSkin) {
 
 TEST_F(AttachTest, HueSaturationAndBrightnessShiftThePalette) {
     Bytes resource(builtInSkinResource().begin(), builtInSkinResource().end());
-    attachSkinResource(resource, "", 120, 10, -20);
+    attachSkinResource(skinEngine(), resource, "", 120, 10, -20);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight),
               shiftColour(colourOf(SkinRole::Highlight), 120, 10, -20));
     EXPECT_NE(QApplication::palette().color(QPalette::Highlight), colourOf(SkinRole::Highlight));
@@ -224,7 +225,7 @@ TEST_F(AttachTest, TheEngineGetsTheResourceByAddressAndThePasswordOrNull) {
         std::int32_t hue, saturation, brightness;
     };
     std::vector<Seen> seen;
-    g_skinEngine.platform().gate.registerRoutine(kEngineAttachRoutine, [&](const NativeCall& call) {
+    skinEngine().platform().gate.registerRoutine(kEngineAttachRoutine, [&](const NativeCall& call) {
         auto from = [&](std::uint32_t at) { return call.memory.region(at).from(at); };
         std::span<const std::uint8_t> bytes = from(call.arg(0)).first(call.arg(1));
         seen.push_back({Bytes(bytes.begin(), bytes.end()), call.arg(2),
@@ -235,8 +236,8 @@ TEST_F(AttachTest, TheEngineGetsTheResourceByAddressAndThePasswordOrNull) {
         return 1u;
     });
     Bytes resource = {'.', 'S', 'H', 'E', 1, 2, 3};
-    attachSkinResource(resource, "", 0, 0, 0);
-    attachSkinResource(resource, "秘密", -5, 6, -7);
+    attachSkinResource(skinEngine(), resource, "", 0, 0, 0);
+    attachSkinResource(skinEngine(), resource, "秘密", -5, 6, -7);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].resource, resource);
     EXPECT_EQ(seen[0].passwordAddress, 0u) << "an empty password is a null pointer";
@@ -249,10 +250,11 @@ TEST_F(AttachTest, TheEngineGetsTheResourceByAddressAndThePasswordOrNull) {
 TEST_F(AttachTest, NothingIsCalledWithoutAMappedEngineOrWithADamagedResource) {
     Bytes damaged(builtInSkinResource().begin(), builtInSkinResource().end());
     damaged[0] = 'X';
-    attachSkinResource(damaged, "", 0, 0, 0);
+    attachSkinResource(skinEngine(), damaged, "", 0, 0, 0);
     EXPECT_EQ(QApplication::palette(), *defaultPalette);
-    ASSERT_TRUE(g_skinEngine.unloadImage());
-    EXPECT_EQ(g_skinEngine.findExport("SkinH_AttachRes"), 0u);
+    releaseSkin(); // the clean-up's release: the program holds no engine from then on
+    ASSERT_EQ(skinEngine().imageBase(), 0u);
+    EXPECT_EQ(skinEngine().findExport("SkinH_AttachRes"), 0u);
     attachBuiltInSkin();
     EXPECT_EQ(QApplication::palette(), *defaultPalette);
     EXPECT_TRUE(qApp->styleSheet().isEmpty());

@@ -1,6 +1,7 @@
 // Picture skins: the skin label's handler with scripted dialogs, the default-skin file
 // beside the executable, and the start-up step that shows it.
 
+#include "appearance/skin.h"
 #include "appearance/skins.h"
 #include "platform/codepage/codepage.h"
 #include "platform/paths/program_folders.h"
@@ -68,11 +69,18 @@ class SkinsTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         appearance::registerHandlers();
-        // The lyrics window as the skins see it: a window with a background picture.
+        // The lyrics window as the skins see it: a window that wears the skin; and the
+        // lyric settings window, one that does not.
         setFormFactory(FormId::Lyrics, [](QWidget* owner) {
             auto* lyrics = new Form(FormId::Lyrics, owner, 297, 391);
+            lyrics->setWearsSkin(true);
             lyrics->setAttribute(Qt::WA_DeleteOnClose);
             return lyrics;
+        });
+        setFormFactory(FormId::LyricSettings, [](QWidget* owner) {
+            auto* settings = new Form(FormId::LyricSettings, owner, 390, 239);
+            settings->setAttribute(Qt::WA_DeleteOnClose);
+            return settings;
         });
         setMainWindowPanels({appearance::buildPanel});
         LoadForm(FormId::Main, nullptr, false);
@@ -85,6 +93,7 @@ class SkinsTest : public testing::Test {
     }
     void TearDown() override {
         CloseForm(FormId::Lyrics);
+        CloseForm(FormId::LyricSettings);
         QCoreApplication::processEvents();
         SetProgramDirectory({});
     }
@@ -168,6 +177,41 @@ TEST_F(SkinsTest, TheLyricsWindowChangesOnlyWhenItExists) {
     EXPECT_EQ(mainForm().backgroundPicture(), gif);
     EXPECT_EQ(lyrics->backgroundPicture(), gif);
     expectHalvesFill(*lyrics);
+}
+
+// The skin is appearance's: a window opened later takes it from there, not from the main
+// window, and the clean-up lets it go, so a later start does not show the run before's.
+TEST_F(SkinsTest, AWindowOpenedAfterASkinChangeWearsTheNewSkinUntilTheCleanUp) {
+    auto reopenLyrics = [] {
+        CloseForm(FormId::Lyrics);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LoadForm(FormId::Lyrics, &mainForm(), false);
+        return form(FormId::Lyrics);
+    };
+    const Bytes gif = halvesGif();
+    choose(file("a.gif", gif), ID_NO);
+    Form* lyrics = reopenLyrics();
+    ASSERT_NE(lyrics, nullptr);
+    EXPECT_EQ(lyrics->backgroundPicture(), gif);
+    EXPECT_EQ(&lyrics->backgroundPicture(), &mainForm().backgroundPicture()) << "bytes shared";
+    expectHalvesFill(*lyrics);
+    LoadForm(FormId::LyricSettings, &mainForm(), false);
+    ASSERT_NE(form(FormId::LyricSettings), nullptr);
+    EXPECT_TRUE(form(FormId::LyricSettings)->backgroundPicture().empty()) << "wears no skin";
+
+    mainForm().setBackgroundPicture(written("BMP"));
+    lyrics = reopenLyrics();
+    ASSERT_NE(lyrics, nullptr);
+    EXPECT_EQ(lyrics->backgroundPicture(), gif) << "the skin, not what the main window shows";
+
+    appearance::releaseSkin();
+    lyrics = reopenLyrics();
+    ASSERT_NE(lyrics, nullptr);
+    EXPECT_TRUE(lyrics->backgroundPicture().empty());
+    EXPECT_FALSE(lyrics->showsBackgroundPicture());
+    // A skin chosen afterwards reaches the new window.
+    choose(file("b.gif", gif), ID_NO);
+    EXPECT_EQ(lyrics->backgroundPicture(), gif);
 }
 
 // What a user may choose that is no picture the windows can show, each with the reason

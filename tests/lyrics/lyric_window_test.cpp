@@ -26,14 +26,13 @@ Array<Text> allLines() {
     return captions;
 }
 
-TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
+TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsAndColours) {
     closeLyricsWindow();
     applySettings({{}, 0x0000FF, 0x00FF00});
-    mainForm().setBackgroundPicture(ToBytes("not a picture"));
     LoadForm(FormId::Lyrics, &mainForm(), false);
     LyricsForm& window = *lyricsForm();
 
-    EXPECT_EQ(window.backgroundPicture(), ToBytes("not a picture"));
+    EXPECT_TRUE(window.wearsSkin()) << "appearance gives it the picture skin";
     ASSERT_EQ(lyricLabels().above.count(), 5);
     ASSERT_EQ(lyricLabels().below.count(), 5);
     for (int i = 1; i <= 5; ++i) {
@@ -52,7 +51,6 @@ TEST_F(LyricsWindowTest, CreatedHandlerTakesLabelsColoursAndPicture) {
     applyLyricColours(0x123456, 0x654321);
     EXPECT_EQ(window.透明标签[1]->textColour(), 0x123456);
     EXPECT_EQ(window.透明标签[6]->textColour(), 0x654321);
-    mainForm().setBackgroundPicture({});
 }
 
 TEST_F(LyricsWindowTest, TheSongsEndStopsTheLyricTimer) {
