@@ -7,7 +7,7 @@
 //
 //   bare_forms
 
-#include "appearance/skin_engine.h"
+#include "appearance/skin.h"
 #include "lyrics/lyrics_window.h"
 #include "shell/forms.h"
 #include "startup.h"
