@@ -84,7 +84,7 @@ void MpvDevice::wakeUp(void* device) {
     static_cast<MpvDevice*>(device)->lastWakeUp_.store(Clock::now(), std::memory_order_relaxed);
 }
 
-std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
+std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options, EndWatch::Look lookForEnd) {
     // libmpv refuses to start unless numbers are formatted the C way, and Qt adopts
     // the user's locale (zh_CN.UTF-8 for most of our users).
     std::setlocale(LC_NUMERIC, "C");
@@ -106,6 +106,10 @@ std::unique_ptr<MpvDevice> MpvDevice::create(const MpvOptions& options) {
     // time-pos is reported the moment it steps; the wake-up call only notes the time.
     mpv().set_wakeup_callback(handle, &MpvDevice::wakeUp, device.get());
     mpv().observe_property(handle, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    // Last: nothing after it fails, so a device that is not made never waits for it.
+    device->endWatch_ = EndWatch::start(handle, std::move(lookForEnd));
+    if (!device->endWatch_)
+        return nullptr;
     return device;
 }
 
@@ -232,7 +236,9 @@ int MpvDevice::play() {
     case State::Closed:
         return kInvalidDeviceName;
     case State::Playing:
-        return kOk; // running already, or standing at the end: playing on ends at once
+        // Running already, or standing at the end: playing on ends at once, and that
+        // end is told again.
+        break;
     case State::AtStart:
         restartClock(0);
         break;
@@ -240,8 +246,9 @@ int MpvDevice::play() {
         restartClock(pausedMs_);
         break;
     }
-    state_ = State::Playing;
-    return setFlag("pause", false) ? kOk : kHardware;
+    const bool started = state_ == State::Playing || setFlag("pause", false);
+    startPlay();
+    return started ? kOk : kHardware;
 }
 
 int MpvDevice::playFrom(int ms) {
@@ -253,8 +260,16 @@ int MpvDevice::playFrom(int ms) {
     if (!seekTo(ms / 1000.0) || !setFlag("pause", false))
         return kHardware;
     restartClock(ms);
-    state_ = State::Playing;
+    startPlay();
     return kOk;
+}
+
+void MpvDevice::startPlay() {
+    state_ = State::Playing;
+    endTaken_ = false;
+    // The end may come before libmpv reports a change the watch sees: a song started
+    // at its end pauses again at once.
+    endWatch_->poke();
 }
 
 int MpvDevice::stop() {
@@ -295,6 +310,17 @@ bool MpvDevice::atEnd() {
     int flag = 0;
     return mpv().get_property(handle_.get(), "eof-reached", MPV_FORMAT_FLAG, &flag) >= 0 &&
            flag != 0;
+}
+
+MpvDevice::End MpvDevice::takeEnd() {
+    if (state_ != State::Playing || endTaken_)
+        return End::Quiet;
+    // While a song plays, only libmpv sets the pause flag: at the end, once the output
+    // has played out what was decoded.
+    if (!atEnd() || !pausedByLibmpv())
+        return End::Playing;
+    endTaken_ = true;
+    return End::Reached;
 }
 
 bool MpvDevice::pausedByLibmpv() {

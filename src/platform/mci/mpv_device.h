@@ -3,6 +3,7 @@
 // stopped, rewound and asked for its position. Not thread-safe; MpvMci serialises
 // every call.
 
+#include "platform/mci/end_watch.h"
 #include "platform/mci/mpv_mci.h"
 #include "platform/mci/position_estimate.h"
 
@@ -20,8 +21,12 @@ namespace mci {
 
 class MpvDevice {
   public:
-    // Creates the libmpv instance; nullptr if libmpv cannot be started.
-    static std::unique_ptr<MpvDevice> create(const MpvOptions& options);
+    // Creates the libmpv instance; nullptr if libmpv cannot be started. `lookForEnd`
+    // runs on a thread of the device's own whenever its song may have run out, and
+    // while a song plays; it asks takeEnd(), serialised with the device's other calls,
+    // and answers whether the song still plays. The device is destroyed while that
+    // thread waits for nothing the destroying thread holds.
+    static std::unique_ptr<MpvDevice> create(const MpvOptions& options, EndWatch::Look lookForEnd);
     ~MpvDevice();
 
     bool isOpen() const { return state_ != State::Closed; }
@@ -41,6 +46,11 @@ class MpvDevice {
     [[nodiscard]] int setVolume(bool right, int value);
     // Switches the output (see MpvMci::setAudioDevice); live while a song plays.
     [[nodiscard]] int setAudioDevice(const std::string& name);
+    // Where the song is since the last play (play, playFrom): Reached once it has run
+    // out (libmpv has played out the last audio and paused by itself), answered once
+    // for each play; Quiet after that, and while no song plays.
+    enum class End { Quiet, Playing, Reached };
+    End takeEnd();
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -59,6 +69,7 @@ class MpvDevice {
     double durationSeconds();
     long long playingPositionMs();
     void restartClock(long long fromMs);
+    void startPlay(); // the song runs (or stands at its end) since now
     [[nodiscard]] int applyVolume();
 
     struct Destroy {
@@ -69,6 +80,7 @@ class MpvDevice {
     std::atomic<Clock::time_point> lastWakeUp_{};
     std::unique_ptr<mpv_handle, Destroy> handle_;
     State state_ = State::Closed;
+    bool endTaken_ = false; // takeEnd() has answered true since the last play
     long long pausedMs_ = 0;
     long long knownLengthMs_ = -1; // of the loaded file; -1 until libmpv reports it
     PositionEstimate estimate_;
@@ -77,6 +89,9 @@ class MpvDevice {
     int left_ = 1000;
     int right_ = 1000;
     std::string appliedChain_; // the audio filter libmpv runs now; "" = none
+    // Declared after the handle: it is destroyed first, as libmpv destroys a core only
+    // once every other client of it has gone.
+    std::unique_ptr<EndWatch> endWatch_;
 };
 
 } // namespace mci

@@ -7,13 +7,16 @@
 
 namespace mci {
 
-// The libmpv functions the device calls, as X(name) for mpv_<name>.
+// The libmpv functions the device and its end watch call, as X(name) for mpv_<name>.
 #define TOVRIK_MPV_FUNCTIONS(X)                                                                    \
     X(create)                                                                                      \
+    X(create_client)                                                                               \
     X(initialize)                                                                                  \
     X(terminate_destroy)                                                                           \
+    X(destroy)                                                                                     \
     X(set_option_string)                                                                           \
     X(wait_event)                                                                                  \
+    X(wakeup)                                                                                      \
     X(set_wakeup_callback)                                                                         \
     X(observe_property)                                                                            \
     X(set_property)                                                                                \

@@ -31,24 +31,56 @@ bool validAlias(const std::string& alias) {
 } // namespace
 
 struct MpvMci::Devices {
+    // A device and the alias it was last opened under, as it was spelt.
+    struct Entry {
+        std::string alias;
+        std::unique_ptr<MpvDevice> device;
+    };
+
     MpvDevice* open(const std::string& alias) {
         auto found = byAlias.find(codepage::lowerAscii(alias));
-        if (found == byAlias.end() || !found->second->isOpen())
+        if (found == byAlias.end() || !found->second.device || !found->second.device->isOpen())
             return nullptr;
-        return found->second.get();
+        return found->second.device.get();
+    }
+
+    // From the device's own thread: the lock keeps every command out while the handler
+    // hears of the end. Without a handler nothing is looked at. True while the song
+    // plays on.
+    bool lookForEnd(const Entry& entry) {
+        std::lock_guard lock(mutex);
+        if (!endHandler || !entry.device)
+            return false;
+        switch (entry.device->takeEnd()) {
+        case MpvDevice::End::Quiet:
+            return false;
+        case MpvDevice::End::Playing:
+            return true;
+        case MpvDevice::End::Reached:
+            endHandler(entry.alias);
+            return false;
+        }
+        return false;
     }
 
     std::mutex mutex;
     MpvOptions options;
-    std::map<std::string, std::unique_ptr<MpvDevice>> byAlias; // by lower-case alias
-    std::string output;                                        // "" = the default output
+    EndHandler endHandler;
+    std::string output; // "" = the default output
+    // By lower-case alias. Last, so it goes first: a device ends its thread, which may
+    // wait for the lock, before the lock goes.
+    std::map<std::string, Entry> byAlias;
 };
 
 MpvMci::MpvMci(MpvOptions options) : devices_(std::make_unique<Devices>()) {
     devices_->options = std::move(options);
 }
 
-MpvMci::~MpvMci() = default;
+MpvMci::~MpvMci() {
+    // Until each device has ended its thread, that thread may still look for an end:
+    // without a handler it looks at nothing.
+    setEndHandler(nullptr);
+}
 
 int MpvMci::open(const std::string& deviceType, const std::string& element,
                  const std::string& alias) {
@@ -63,24 +95,36 @@ int MpvMci::open(const std::string& deviceType, const std::string& element,
         return kFileNotFound;
 
     std::lock_guard lock(devices_->mutex);
-    std::unique_ptr<MpvDevice>& device = devices_->byAlias[codepage::lowerAscii(alias)];
+    Devices::Entry& entry = devices_->byAlias[codepage::lowerAscii(alias)];
+    std::unique_ptr<MpvDevice>& device = entry.device;
     if (device && device->isOpen())
         return kDuplicateAlias;
     if (!device) {
-        device = MpvDevice::create(devices_->options);
+        // A map entry stays where it is, and the device goes before it.
+        device = MpvDevice::create(devices_->options, [devices = devices_.get(), &entry] {
+            return devices->lookForEnd(entry);
+        });
         // An output that is gone leaves this device on the default one: the song plays.
         if (device && !devices_->output.empty())
             (void)device->setAudioDevice(devices_->output);
     }
     if (!device)
         return kCannotLoadDriver;
+    entry.alias = alias;
     return device->load(path.string(), devices_->options.openTimeoutMs);
+}
+
+void MpvMci::setEndHandler(EndHandler handler) {
+    std::lock_guard lock(devices_->mutex);
+    devices_->endHandler = std::move(handler);
 }
 
 int MpvMci::setAudioDevice(const std::string& name) {
     std::lock_guard lock(devices_->mutex);
-    for (auto& [alias, device] : devices_->byAlias) {
-        if (int error = device->setAudioDevice(name); error != kOk)
+    for (auto& [alias, entry] : devices_->byAlias) {
+        if (!entry.device)
+            continue;
+        if (int error = entry.device->setAudioDevice(name); error != kOk)
             return error;
     }
     devices_->output = name;

@@ -3,7 +3,8 @@
 // on the first open of that alias (so a program that never plays never starts
 // libmpv) and kept until this object goes. Every call is serialised, so the lyric
 // search may ask for the position from its own thread; libmpv's events are drained
-// by whichever thread is calling, never from libmpv's threads.
+// by whichever thread is calling, never from libmpv's threads. Each device also has a
+// thread of its own that waits for its song to run out and tells the end handler.
 
 #include "platform/mci/mci.h"
 
@@ -37,6 +38,9 @@ class MpvMci : public Mci {
     // song is open there is no list yet: the name is kept, and a device that cannot
     // find it plays to the default output.
     [[nodiscard]] int setAudioDevice(const std::string& name) override;
+    // The end is when libmpv has played out the last audio, whatever length the file
+    // claims. A device that is stopped, rewound or closed before it is not told.
+    void setEndHandler(EndHandler handler) override;
 
   private:
     struct Devices;

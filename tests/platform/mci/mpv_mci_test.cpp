@@ -12,10 +12,14 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,46 @@ long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// The ends a layer tells, in order, with the time each was told.
+class EndLog {
+  public:
+    mci::Mci::EndHandler handler() {
+        return [this](const std::string& alias) {
+            std::lock_guard lock(mutex_);
+            ends_.push_back({alias, Clock::now()});
+            told_.notify_all();
+        };
+    }
+    // Waits until `count` ends were told in all; false after a generous bound.
+    bool waitForEnds(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return told_.wait_for(lock, std::chrono::seconds(15),
+                              [&] { return ends_.size() >= count; });
+    }
+    std::vector<std::string> aliases() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> aliases;
+        for (const End& end : ends_)
+            aliases.push_back(end.alias);
+        return aliases;
+    }
+    // Milliseconds from `start` to the `index`th end told.
+    long long msTo(std::size_t index, Clock::time_point start) {
+        std::lock_guard lock(mutex_);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(ends_.at(index).when - start)
+            .count();
+    }
+
+  private:
+    struct End {
+        std::string alias;
+        Clock::time_point when;
+    };
+    std::mutex mutex_;
+    std::condition_variable told_;
+    std::vector<End> ends_;
+};
+
 class MpvMciTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -50,6 +94,17 @@ class MpvMciTest : public testing::Test {
         ASSERT_TRUE(
             makeTone(file("long.wav"), 10, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
         hasWma_ = makeTone(file("tone.wma"), 1, {QStringLiteral("-c:a"), QStringLiteral("wmav2")});
+        // One second of constant-bitrate MP3 without the header that gives its length:
+        // libmpv estimates the length from the file's size, which zeros after the audio
+        // make far longer.
+        ASSERT_TRUE(
+            makeTone(file("padded.mp3"), 1,
+                     {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                      QStringLiteral("128k"), QStringLiteral("-write_xing"), QStringLiteral("0")}));
+        QFile padded(file("padded.mp3"));
+        ASSERT_TRUE(padded.open(QIODevice::Append));
+        padded.write(QByteArray(512 * 1024, '\0'));
+        padded.close();
         QFile text(file("notes.txt"));
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("not a song\r\n");
@@ -77,6 +132,7 @@ class MpvMciTest : public testing::Test {
 
     static QTemporaryDir* dir_;
     static bool hasWma_;
+    EndLog ends_; // outlives the layer, whose threads may tell it until they end
     mci::MpvMci mci_{mpvTestOptions()};
 };
 
@@ -190,6 +246,85 @@ TEST_F(MpvMciTest, TheEndOfTheFileStandsUntilPlayedFromAPosition) {
     ASSERT_EQ(send("stop s"), mci::kOk);
     ASSERT_EQ(send("seek s to start"), mci::kOk);
     EXPECT_EQ(position(), 0);
+}
+
+// The audio in padded.mp3 and short.mp3: no play of them can end sooner.
+constexpr long long kShortAudioMs = 1000;
+
+TEST_F(MpvMciTest, TellsTheEndOnceWhenTheAudioRunsOutBeforeTheClaimedLength) {
+    mci_.setEndHandler(ends_.handler());
+    ASSERT_EQ(mci_.open("MPEGvideo", element("padded.mp3"), "Song"), mci::kOk);
+    // Longer than the wait for the end: a song told ended within it ended by its audio.
+    const long long claimed = query("status song length");
+    ASSERT_GT(claimed, 20000);
+    const auto played = Clock::now();
+    ASSERT_EQ(send("play song"), mci::kOk);
+    ASSERT_TRUE(ends_.waitForEnds(1));
+    EXPECT_GE(ends_.msTo(0, played), kShortAudioMs);
+    // Changing the sound while the song stands at its end makes libmpv report its state
+    // again; that is no new play.
+    EXPECT_EQ(send("setaudio song left volume to 500"), mci::kOk);
+    EXPECT_EQ(mci_.setAudioDevice(""), mci::kOk);
+    // A second song played to its end afterwards: a second telling of the first end
+    // would have come by then.
+    ASSERT_EQ(mci_.open("MPEGvideo", element("short.mp3"), "other"), mci::kOk);
+    ASSERT_EQ(send("play other"), mci::kOk);
+    ASSERT_TRUE(ends_.waitForEnds(2));
+    EXPECT_EQ(ends_.aliases(), (std::vector<std::string>{"Song", "other"}));
+}
+
+TEST_F(MpvMciTest, ASongStoppedOrClosedBeforeItsEndIsNotTold) {
+    mci_.setEndHandler(ends_.handler());
+    const char* const commands[] = {"stop s", "seek s to start", "close s"};
+    std::size_t told = 0;
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(mci_.open("MPEGvideo", element("short.mp3"), "s"), mci::kOk);
+        ASSERT_EQ(send("play s"), mci::kOk);
+        ASSERT_TRUE(waitFor([&] { return position() >= 300; }));
+        ASSERT_EQ(send(command), mci::kOk);
+        // The other song plays for longer than this one had left.
+        ASSERT_EQ(mci_.open("MPEGvideo", element("short.mp3"), "other"), mci::kOk);
+        ASSERT_EQ(send("play other"), mci::kOk);
+        ASSERT_TRUE(ends_.waitForEnds(++told));
+        send("close other");
+        send("close s");
+    }
+    EXPECT_EQ(ends_.aliases(), std::vector<std::string>(told, "other"));
+}
+
+TEST_F(MpvMciTest, EachPlayThatReachesTheEndIsToldAgain) {
+    mci_.setEndHandler(ends_.handler());
+    ASSERT_EQ(mci_.open("MPEGvideo", element("padded.mp3"), "s"), mci::kOk);
+    ASSERT_EQ(send("play s"), mci::kOk);
+    ASSERT_TRUE(ends_.waitForEnds(1));
+    struct Case {
+        const char* before; // sent at the end, before the play
+        const char* play;
+        bool fromStart; // the whole audio plays again
+    };
+    const Case cases[] = {
+        {nullptr, "play s", false}, // standing at the end: ends at once
+        {nullptr, "play s from 0", true},
+        {"seek s to start", "play s", true},
+        {"stop s", "play s", false},
+        // Past the audio, within the length the file claims.
+        {nullptr, "play s from 5000", false},
+    };
+    std::size_t told = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play);
+        if (c.before != nullptr) {
+            ASSERT_EQ(send(c.before), mci::kOk);
+        }
+        const auto played = Clock::now();
+        ASSERT_EQ(send(c.play), mci::kOk);
+        ASSERT_TRUE(ends_.waitForEnds(++told));
+        if (c.fromStart) {
+            EXPECT_GE(ends_.msTo(told - 1, played), kShortAudioMs);
+        }
+    }
+    EXPECT_EQ(ends_.aliases(), std::vector<std::string>(told, "s"));
 }
 
 TEST_F(MpvMciTest, CloseEndsTheAliasAndAnOpenAliasIsNotOpenedTwice) {
