@@ -1,6 +1,7 @@
 // The libmpv media layer on real, generated songs, played to the null audio output.
 
 #include "platform/codepage/codepage.h"
+#include "platform/mci/end_log.h"
 #include "platform/mci/mpv_mci.h"
 #include "platform/mci/mpv_test_options.h"
 #include "platform/mci/tone.h"
@@ -12,11 +13,9 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,46 +40,6 @@ template <class Condition> bool waitFor(Condition condition, int timeoutMs = 150
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
-
-// The ends a layer tells, in order, with the time each was told.
-class EndLog {
-  public:
-    mci::Mci::EndHandler handler() {
-        return [this](const std::string& alias) {
-            std::lock_guard lock(mutex_);
-            ends_.push_back({alias, Clock::now()});
-            told_.notify_all();
-        };
-    }
-    // Waits until `count` ends were told in all; false after a generous bound.
-    bool waitForEnds(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return told_.wait_for(lock, std::chrono::seconds(15),
-                              [&] { return ends_.size() >= count; });
-    }
-    std::vector<std::string> aliases() {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> aliases;
-        for (const End& end : ends_)
-            aliases.push_back(end.alias);
-        return aliases;
-    }
-    // Milliseconds from `start` to the `index`th end told.
-    long long msTo(std::size_t index, Clock::time_point start) {
-        std::lock_guard lock(mutex_);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(ends_.at(index).when - start)
-            .count();
-    }
-
-  private:
-    struct End {
-        std::string alias;
-        Clock::time_point when;
-    };
-    std::mutex mutex_;
-    std::condition_variable told_;
-    std::vector<End> ends_;
-};
 
 class MpvMciTest : public testing::Test {
   protected:

@@ -4,6 +4,7 @@
 // through the PulseAudio protocol where there is no PipeWire.
 
 #include "platform/audio/sound_tools.h"
+#include "platform/mci/end_log.h"
 #include "platform/mci/mpv_mci.h"
 
 #include <QTemporaryDir>
@@ -71,6 +72,7 @@ class MpvOutputServerTest : public testing::Test {
 
     QTemporaryDir dir_;
     std::string module_;
+    EndLog ends_;       // outlives the layer, whose threads may tell it until they end
     mci::MpvMci media_; // the program's own output chain, no test options
 };
 
@@ -94,6 +96,19 @@ TEST_F(MpvOutputServerTest, SwitchesBetweenSinksWhileASongPlays) {
     const long long back = position();
     EXPECT_TRUE(QTest::qWaitFor([] { return playsInto("speakers"); }, 5000));
     EXPECT_TRUE(positionPasses(back + 500));
+}
+
+// The end comes once the server has played the song out.
+TEST_F(MpvOutputServerTest, TellsTheEndOfASongPlayedThroughTheServer) {
+    const QString song = dir_.path() + QStringLiteral("/short.mp3");
+    ASSERT_TRUE(makeTone(song, 1));
+    media_.setEndHandler(ends_.handler());
+    ASSERT_EQ(media_.open("MPEGvideo", song.toStdString(), "s"), mci::kOk);
+    const auto played = EndLog::Clock::now();
+    ASSERT_EQ(media_.sendString("play s"), mci::kOk);
+    ASSERT_TRUE(ends_.waitForEnds(1));
+    EXPECT_GE(ends_.msTo(0, played), 1000);
+    EXPECT_EQ(ends_.aliases(), std::vector<std::string>{"s"});
 }
 
 } // namespace
