@@ -267,8 +267,9 @@ int MpvDevice::playFrom(int ms) {
 void MpvDevice::startPlay() {
     state_ = State::Playing;
     endTaken_ = false;
-    // The end may come before libmpv reports a change the watch sees: a song started
-    // at its end pauses again at once.
+    // The watch looks now, and keeps looking while the song plays: libmpv reports only
+    // a flag's latest value, so a song started at its end, which pauses again at once,
+    // may show no change at all.
     endWatch_->poke();
 }
 
