@@ -1,5 +1,5 @@
 // The player window on real songs: generated tones played by libmpv to the null audio
-// output, followed by the window's own half-second timer.
+// output, followed by the player's half-second tick, their ends told by libmpv.
 
 #include "player_fixture.h"
 
@@ -26,6 +26,7 @@ class RealSongTest : public PlayerWindowTest {
         songs_ = new QTemporaryDir;
         ASSERT_TRUE(makeTone(songs_->filePath(QStringLiteral("一.mp3")), 4));
         ASSERT_TRUE(makeTone(songs_->filePath(QStringLiteral("二.mp3")), 1));
+        ASSERT_TRUE(makePaddedTone(songs_->filePath(QStringLiteral("长.mp3"))));
     }
     static void TearDownTestSuite() { delete songs_; }
 
@@ -92,13 +93,27 @@ TEST_F(RealSongTest, ShortSongRunToItsEndUnderListLoopStartsTheFirstSongAgain) {
         << "the first song plays and the timer follows it";
 }
 
+// A file whose length, as its header and size give it, is far longer than its audio ends
+// when the audio does: the engine tells the end, the length is not waited for.
+TEST_F(RealSongTest, ASongLongerOnPaperThanItsAudioEndsWhenItsAudioDoes) {
+    addSong(fromQt(songs_->path()) + "/长.mp3");
+    playSong(3);
+    ASSERT_GE(form().歌曲进度条->maximum(), 20) << "the premise: a length far past the audio";
+    listener_.heard.clear();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !followingSong(); }, 15000))
+        << "ended within a wait shorter than the length";
+    EXPECT_EQ(listener_.heard, std::vector<std::string>{"ended"});
+    EXPECT_EQ(window().title(), "Kelvo喊话助手");
+    EXPECT_LT(form().歌曲进度条->value(), form().歌曲进度条->maximum());
+}
+
 TEST_F(RealSongTest, LastSongRunOutUnderSequentialStaysAtItsEndUntilStopped) {
     playSong(2);
     ASSERT_TRUE(runUntil([] { return !followingSong(); }));
     EXPECT_EQ(window().title(), "Kelvo喊话助手");
     EXPECT_EQ(player::playlist().current(), 2);
-    // The timer gives the song up at its last whole second; the device plays on to the
-    // end of the file (the encoder's padding makes it a little longer than 1 s).
+    // The song ends when its audio has played out, which the encoder's padding makes a
+    // little longer than 1 s; the device then stands at that end.
     const int end = deviceLengthMs();
     EXPECT_GE(end, 1000);
     ASSERT_TRUE(runUntil([&] { return mediaPlayer().position() == end; }));

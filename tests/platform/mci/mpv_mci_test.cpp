@@ -53,17 +53,7 @@ class MpvMciTest : public testing::Test {
         ASSERT_TRUE(
             makeTone(file("long.wav"), 10, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
         hasWma_ = makeTone(file("tone.wma"), 1, {QStringLiteral("-c:a"), QStringLiteral("wmav2")});
-        // One second of constant-bitrate MP3 without the header that gives its length:
-        // libmpv estimates the length from the file's size, which zeros after the audio
-        // make far longer.
-        ASSERT_TRUE(
-            makeTone(file("padded.mp3"), 1,
-                     {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
-                      QStringLiteral("128k"), QStringLiteral("-write_xing"), QStringLiteral("0")}));
-        QFile padded(file("padded.mp3"));
-        ASSERT_TRUE(padded.open(QIODevice::Append));
-        padded.write(QByteArray(512 * 1024, '\0'));
-        padded.close();
+        ASSERT_TRUE(makePaddedTone(file("padded.mp3")));
         QFile text(file("notes.txt"));
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("not a song\r\n");

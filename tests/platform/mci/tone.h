@@ -2,6 +2,7 @@
 // Test songs made on the spot with ffmpeg (a 440 Hz stereo tone), and other tools run
 // by the tests.
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <cerrno>
@@ -49,4 +50,16 @@ inline bool makeTone(const QString& path, double seconds, const QStringList& ext
                      QStringLiteral("2")};
     args << extra << path;
     return runCommand(args);
+}
+
+// One second of constant-bitrate MP3 without the header that gives its length: libmpv
+// estimates the length from the file's size, which zeros after the audio make far longer
+// (about 34 s).
+inline bool makePaddedTone(const QString& path) {
+    if (!makeTone(path, 1,
+                  {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"),
+                   QStringLiteral("128k"), QStringLiteral("-write_xing"), QStringLiteral("0")}))
+        return false;
+    QFile padded(path);
+    return padded.open(QIODevice::Append) && padded.write(QByteArray(512 * 1024, '\0')) > 0;
 }
