@@ -19,10 +19,12 @@ namespace {
 constexpr int kCyclesPerRun = 396;
 constexpr int kEscape = 0x1B;
 
-// A run in progress, and the stop key pressed during it.
-bool running = false;
-bool stopRequested = false;
-UnattendedRun* unattended = nullptr; // while a run is in progress
+// A run of the script: what holds while it runs, and whether the stop key was pressed.
+struct ScriptRun {
+    UnattendedRun unattended;
+    bool stopRequested = false;
+};
+ScriptRun* currentRun = nullptr; // while a run is in progress, in runAfkScript's frame
 
 void pressEscape() {
     PressKey(kEscape);
@@ -38,7 +40,7 @@ void clearCalibratedPositions() {
     const ScreenPoint points[] = {{ToInteger(caption(p.测试_x)), ToInteger(caption(p.测试_y))},
                                   {ToInteger(caption(p.测试_a)), ToInteger(caption(p.测试_b))},
                                   {ToInteger(caption(p.qr_c)), ToInteger(caption(p.qr_d))}};
-    unattended->keepWindowsClear(points);
+    currentRun->unattended.keepWindowsClear(points);
 }
 
 // One cycle: start the match, play 109 seconds of music into it, leave it. The windows
@@ -62,11 +64,11 @@ constexpr void (*kCycle[])() = {
     wait<15000>,
 };
 
-void runCycles() {
+void runCycles(const ScriptRun& run) {
     for (int cycle = 1; cycle <= kCyclesPerRun; ++cycle)
         for (auto step : kCycle) {
             // Closing the main window or the stop key inside a wait ends the run at once.
-            if (programEnding() || stopRequested)
+            if (programEnding() || run.stopRequested)
                 return;
             step();
         }
@@ -84,33 +86,29 @@ void clickAtPointer() {
 }
 
 void runAfkScript() {
-    if (running)
+    if (currentRun)
         return;
     QPushButton* start = panel().启动;
-    running = true;
-    stopRequested = false;
     start->setEnabled(false);
     {
-        UnattendedRun run;
-        unattended = &run;
-        runCycles();
-        unattended = nullptr;
+        ScriptRun run;
+        currentRun = &run;
+        runCycles(run);
+        currentRun = nullptr;
     }
-    running = false;
-    stopRequested = false;
     start->setEnabled(true);
 }
 
 bool afkScriptRunning() {
-    return running;
+    return currentRun != nullptr;
 }
 bool afkScriptStopping() {
-    return stopRequested;
+    return currentRun && currentRun->stopRequested;
 }
 
 void toggleAfkScript() {
-    if (running)
-        stopRequested = true;
+    if (currentRun)
+        currentRun->stopRequested = true;
     else
         runAfkScript();
 }

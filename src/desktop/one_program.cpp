@@ -19,17 +19,14 @@ struct Held {
     std::deque<Words> waiting; // came before the handler
 };
 
-Held& held() {
-    static Held state;
-    return state;
-}
+Held held;
 
 // On the user-interface thread.
 void deliver(const Words& words) {
-    if (held().handler)
-        held().handler(words);
+    if (held.handler)
+        held.handler(words);
     else
-        held().waiting.push_back(words);
+        held.waiting.push_back(words);
 }
 
 void received(Words words) {
@@ -73,7 +70,7 @@ Start claimOrHandOver(std::vector<std::unique_ptr<InstanceChannel>> channels, co
             message += " " + why + ";";
         message.back() = '.';
     }
-    held().channels = std::move(ours);
+    held.channels = std::move(ours);
     return Start::First;
 }
 
@@ -86,18 +83,18 @@ Start claimOrHandOver(const Words& words, std::string& message) {
 }
 
 void takeLaterStarts(std::function<void(const Words&)> handler) {
-    held().handler = std::move(handler);
-    while (!held().waiting.empty() && held().handler) {
-        const Words words = std::move(held().waiting.front());
-        held().waiting.pop_front();
-        held().handler(words);
+    held.handler = std::move(handler);
+    while (!held.waiting.empty() && held.handler) {
+        const Words words = std::move(held.waiting.front());
+        held.waiting.pop_front();
+        held.handler(words);
     }
 }
 
 void releaseClaim() {
-    held().channels.clear();
-    held().handler = {};
-    held().waiting.clear();
+    held.channels.clear();
+    held.handler = {};
+    held.waiting.clear();
 }
 
 void raiseWindows() {

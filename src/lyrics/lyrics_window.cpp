@@ -6,7 +6,6 @@
 
 #include <QMoveEvent>
 #include <algorithm>
-#include <deque>
 
 namespace lyrics {
 
@@ -19,22 +18,6 @@ struct Docking {
 };
 Docking docking;
 
-// The places the program has asked for lately, newest last. The window system answers
-// each move on its own time, an older answer possibly after a newer request (while the
-// main window is dragged). An answer that is none of them, while the user is not moving
-// the window, is the window manager's own choice: it would not put the window there (a
-// screen edge, a tiling layout, a compositor that centres new windows). That is no move
-// of the user: it changes neither the docking nor its offsets.
-struct Placing {
-    static constexpr std::size_t kRemembered = 16;
-    std::deque<QPoint> asked;
-    bool inOwnMove = false;  // the program's own move, whose event comes at once
-    bool userMoving = false; // from the user's press on the window to the next placing
-    bool retried = false;    // a refused place was answered once since the last placing
-};
-Placing placing;
-TransparentLabel* lyricsLabelBuilt = nullptr; // the main window's 歌词标签 built last
-
 WindowBox boxOf(const Form& window) {
     return {window.left(), window.top(), window.outerWidth(), window.outerHeight()};
 }
@@ -46,8 +29,9 @@ WindowBox dockedPlace(const LyricsForm& lyrics) {
 }
 
 void askFor(LyricsForm& lyrics, const WindowBox& box) {
+    LyricsForm::Placing& placing = lyrics.placing;
     placing.asked.emplace_back(box.left, box.top);
-    if (placing.asked.size() > Placing::kRemembered)
+    if (placing.asked.size() > LyricsForm::Placing::kRemembered)
         placing.asked.pop_front();
     // Where the compositor moves a shown window only at the word of its control socket;
     // its answer then comes as the window manager's does.
@@ -63,8 +47,8 @@ void followMainWindow() {
     LyricsForm* lyrics = lyricsForm();
     if (!docking.docked || !lyrics)
         return;
-    placing.userMoving = false;
-    placing.retried = false;
+    lyrics->placing.userMoving = false;
+    lyrics->placing.retried = false;
     askFor(*lyrics, dockedPlace(*lyrics));
 }
 
@@ -74,6 +58,7 @@ void followMainWindow() {
 // else it stays. The next move of the main window asks for the docked place again.
 void placeRefused(LyricsForm& lyrics) {
     const WindowBox main = boxOf(mainForm());
+    LyricsForm::Placing& placing = lyrics.placing;
     if (placing.retried || !covers(boxOf(lyrics), main))
         return;
     placing.retried = true;
@@ -117,7 +102,7 @@ LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
 
     connect(关闭按钮, &QToolButton::clicked, this, &QWidget::close);
     // From the user's own move on, the window stands where the user puts it.
-    connect(this, &Form::userMoveStarted, this, [] { placing.userMoving = true; });
+    connect(this, &Form::userMoveStarted, this, [this] { placing.userMoving = true; });
     if (docking.docked)
         askFor(*this, dockedPlace(*this));
 }
@@ -138,14 +123,14 @@ void openLyricsWindowDocked() {
     // The window is built in its place (LyricsForm), so the window manager sees it
     // there from the start.
     docking = {true, main.outerWidth() + 5, 0};
-    placing = {};
     LoadForm(FormId::Lyrics, &main, false);
 }
 
 void dockLyricsWindow() {
     LyricsForm* window = lyricsForm();
-    if (!window || placing.inOwnMove)
+    if (!window || window->placing.inOwnMove)
         return;
+    const LyricsForm::Placing& placing = window->placing;
     if (window->movedByWindowSystem() && !placing.userMoving && !placing.asked.empty()) {
         const QPoint at(window->left(), window->top());
         if (std::find(placing.asked.begin(), placing.asked.end(), at) != placing.asked.end())
@@ -168,7 +153,8 @@ bool lyricsWindowDocked() {
 
 void resetDocking() {
     docking = {};
-    placing = {};
+    if (LyricsForm* window = lyricsForm())
+        window->placing = {};
 }
 
 void registerLyricsWindowHandlers() {
@@ -177,13 +163,8 @@ void registerLyricsWindowHandlers() {
 }
 
 void buildPanel(Form& window) {
-    lyricsLabelBuilt = tlabel(&window, "歌词标签", 616, 157, 32, 24, "歌词");
-    QObject::connect(lyricsLabelBuilt, &TransparentLabel::pressed, lyricsLabelBuilt,
-                     toggleLyricsWindow);
-}
-
-TransparentLabel* lyricsLabel() {
-    return lyricsLabelBuilt;
+    TransparentLabel* label = tlabel(&window, "歌词标签", 616, 157, 32, 24, "歌词");
+    QObject::connect(label, &TransparentLabel::pressed, label, toggleLyricsWindow);
 }
 
 } // namespace lyrics

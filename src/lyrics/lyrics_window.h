@@ -5,7 +5,9 @@
 
 #include "shell/forms.h"
 
+#include <QPoint>
 #include <array>
+#include <deque>
 
 namespace lyrics {
 
@@ -27,6 +29,21 @@ class LyricsForm : public Form {
     // not from a call of the program.
     bool movedByWindowSystem() const { return movedByWindowSystem_; }
 
+    // The places the program has asked for lately, newest last. The window system answers
+    // each move on its own time, an older answer possibly after a newer request (while
+    // the main window is dragged). An answer that is none of them, while the user is not
+    // moving the window, is the window manager's own choice: it would not put the window
+    // there (a screen edge, a tiling layout, a compositor that centres new windows). That
+    // is no move of the user: it changes neither the docking nor its offsets.
+    struct Placing {
+        static constexpr std::size_t kRemembered = 16;
+        std::deque<QPoint> asked;
+        bool inOwnMove = false;  // the program's own move, whose event comes at once
+        bool userMoving = false; // from the user's press on the window to the next placing
+        bool retried = false;    // a refused place was answered once since the last placing
+    };
+    Placing placing;
+
   protected:
     void moveEvent(QMoveEvent* event) override;
 
@@ -46,7 +63,7 @@ void openLyricsWindowDocked();
 void dockLyricsWindow();
 // True while the lyrics window follows the main window.
 bool lyricsWindowDocked();
-// Not docked, no offsets.
+// Not docked, no offsets, no places asked for.
 void resetDocking();
 
 // Binds the lyrics window's position handler and the main window's, which carries a
@@ -54,8 +71,7 @@ void resetDocking();
 // alone, the event table holding one handler per window and event.
 void registerLyricsWindowHandlers();
 // Builds the main window's 歌词标签, whose press shows or hides the lyrics window (the
-// main window's panel builder), and the label built last.
+// main window's panel builder).
 void buildPanel(Form& window);
-TransparentLabel* lyricsLabel();
 
 } // namespace lyrics

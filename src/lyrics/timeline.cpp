@@ -21,15 +21,11 @@ struct Slot {
     std::shared_ptr<const LyricTimeline> current = emptyTimeline();
 };
 
-Slot& slot() {
-    static Slot s;
-    return s;
-}
+Slot published;
 
 void replace(std::shared_ptr<const LyricTimeline> timeline) {
-    Slot& s = slot();
-    std::unique_lock lock(s.mutex);
-    s.current.swap(timeline);
+    std::unique_lock lock(published.mutex);
+    published.current.swap(timeline);
     lock.unlock();
     // The old timeline, if this was its last reference, is freed outside the lock.
 }
@@ -84,9 +80,8 @@ std::optional<NextWord> nextKaraokeWord(const LyricTimeline& timeline, int k, in
 }
 
 std::shared_ptr<const LyricTimeline> lyricTimeline() {
-    Slot& s = slot();
-    std::lock_guard lock(s.mutex);
-    return s.current;
+    std::lock_guard lock(published.mutex);
+    return published.current;
 }
 
 void publishLyricTimeline(LyricTimeline timeline) {

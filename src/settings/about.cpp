@@ -11,8 +11,6 @@ namespace {
 const Text kContactNumber = "123456789";
 const Text kGroupPage = "https://qm.qq.com/q/TovrikPlayers";
 
-QPushButton* groupButton = nullptr;
-
 } // namespace
 
 Text aboutText() {
@@ -30,12 +28,8 @@ void openGroupPage() {
     OpenUrl(kGroupPage);
 }
 
-QPushButton* groupPageButton() {
-    return groupButton;
-}
-
 void buildPanel(Form& window) {
-    groupButton = button(&window, "按钮3", 248, 352, 88, 24, "官方QQ群", openGroupPage);
+    button(&window, "按钮3", 248, 352, 88, 24, "官方QQ群", openGroupPage);
 }
 
 } // namespace settings

@@ -5,7 +5,6 @@
 #include "text/text.h"
 
 class Form;
-class QPushButton;
 
 namespace settings {
 
@@ -15,8 +14,7 @@ void showAbout();
 // Opens the group-invitation page in the default browser.
 void openGroupPage();
 // Builds the main window's 按钮3, which opens the group page (the main window's panel
-// builder), and the button built last.
+// builder).
 void buildPanel(Form& window);
-QPushButton* groupPageButton();
 
 } // namespace settings

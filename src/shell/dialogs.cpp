@@ -61,17 +61,19 @@ class QtDialogs : public Dialogs {
     }
 };
 
-QtDialogs qtDialogs;
-Dialogs* current = &qtDialogs;
+Dialogs* installedDialogs = nullptr; // a test's dialogs; nullptr: Qt's
 std::function<bool()> unattendedNow;
 
 } // namespace
 
 Dialogs& dialogs() {
-    return *current;
+    if (installedDialogs)
+        return *installedDialogs;
+    static QtDialogs qtDialogs;
+    return qtDialogs;
 }
 void setDialogs(Dialogs* d) {
-    current = d ? d : &qtDialogs;
+    installedDialogs = d;
 }
 
 void setUnattendedCheck(std::function<bool()> unattended) {

@@ -7,23 +7,20 @@ namespace {
 
 using Key = std::pair<FormId, Event>;
 
-std::map<Key, Handler>& handlers() {
-    static std::map<Key, Handler> table;
-    return table;
-}
+std::map<Key, Handler> handlers;
 
 } // namespace
 
 void bindEvent(FormId form, Event event, Handler handler) {
     if (handler)
-        handlers()[Key{form, event}] = std::move(handler);
+        handlers[Key{form, event}] = std::move(handler);
     else
-        handlers().erase(Key{form, event});
+        handlers.erase(Key{form, event});
 }
 
 void raiseEvent(FormId form, Event event, const EventArgs& args) {
-    auto it = handlers().find(Key{form, event});
-    if (it == handlers().end())
+    auto it = handlers.find(Key{form, event});
+    if (it == handlers.end())
         return;
     // A copy: the handler may rebind events, or wait and let other events run inside it.
     Handler handler = it->second;

@@ -35,8 +35,7 @@ class SteadyClock : public Clock {
     }
 };
 
-SteadyClock steadyClock;
-Clock* currentClock = &steadyClock;
+Clock* installedClock = nullptr; // a test's clock; nullptr: the real one
 
 bool ending = false;
 std::function<void()> cleanupRoutine;
@@ -60,10 +59,13 @@ void signalArrived(int) {
 } // namespace
 
 void setClock(Clock* c) {
-    currentClock = c ? c : &steadyClock;
+    installedClock = c;
 }
 Clock& tickClock() {
-    return *currentClock;
+    if (installedClock)
+        return *installedClock;
+    static SteadyClock steadyClock;
+    return steadyClock;
 }
 
 void Delay(int ms) {

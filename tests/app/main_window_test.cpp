@@ -130,7 +130,8 @@ TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheFormsOrder) {
 // where controls overlap, and they overlap none.
 TEST_F(MainWindowTest, TheSkinAndLyricsLabelsOverlapNoOtherControl) {
     for (QWidget* label : {static_cast<QWidget*>(appearance::skinLabel()),
-                           static_cast<QWidget*>(lyrics::lyricsLabel())}) {
+                           mainForm().findChild<QWidget*>(u"歌词标签"_qs)}) {
+        ASSERT_NE(label, nullptr);
         SCOPED_TRACE(fromQt(label->objectName()));
         ASSERT_EQ(label->parentWidget(), &mainForm());
         for (QWidget* other : mainForm().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

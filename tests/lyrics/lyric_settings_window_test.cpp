@@ -199,11 +199,13 @@ TEST_F(DockingTest, OpenedDockedItFollowsTheMainWindow) {
 TEST_F(DockingTest, LyricsLabelTogglesTheLyricsWindowBesideTheMainWindow) {
     closeLyricsWindow();
     moveAndSettle(&mainForm(), 40, 60);
-    QTest::mouseClick(lyricsLabel(), Qt::LeftButton);
+    auto* lyricsLabel = mainForm().findChild<TransparentLabel*>(u"歌词标签"_qs);
+    ASSERT_NE(lyricsLabel, nullptr);
+    QTest::mouseClick(lyricsLabel, Qt::LeftButton);
     ASSERT_TRUE(FormExists(FormId::Lyrics));
     EXPECT_EQ(lyricsForm()->left(), dockedLeft());
     EXPECT_EQ(lyricsForm()->top(), mainForm().top());
-    QTest::mouseClick(lyricsLabel(), Qt::LeftButton);
+    QTest::mouseClick(lyricsLabel, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(FormExists(FormId::Lyrics));
 }

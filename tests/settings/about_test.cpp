@@ -44,7 +44,9 @@ TEST(About, GroupPageOpensAnHttpsAddress) {
     QDesktopServices::setUrlHandler(u"https"_qs, &catcher, "open");
     setMainWindowPanels({buildPanel});
     LoadForm(FormId::Main, nullptr, false);
-    groupPageButton()->click();
+    auto* groupButton = mainForm().findChild<QPushButton*>(u"按钮3"_qs);
+    ASSERT_NE(groupButton, nullptr);
+    groupButton->click();
     QDesktopServices::unsetUrlHandler(u"https"_qs);
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_TRUE(catcher.opened.front().isValid());

@@ -1,37 +1,25 @@
 #include "platform/codepage/codepage.h"
 
+#include "platform/codepage/iconv_handle.h"
+
 #include <cerrno>
-#include <iconv.h>
 
 namespace codepage {
 namespace {
 
-// Set once one of this thread's converters is closed (at the thread's end): a text
-// converted after that, by a destructor that runs later, converts to nothing. Each
-// conversion looks at it before it names its converter, which may be gone by then.
-thread_local bool convertersClosed = false;
-
-// One iconv converter, opened once per thread and direction and reused for every
-// conversion: opening one costs far more than converting a short text, and a converter
-// holds state, so threads never share one.
+// A lenient converter: what does not convert is replaced. One per thread and direction.
 class Converter {
   public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (valid())
-            iconv_close(cd_);
-        convertersClosed = true;
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    Converter(const char* to, const char* from) : handle_(to, from) {}
 
     // Converts `input`. An unconvertible or cut-short input unit is replaced by
     // `replacement` (already in the target encoding) and skipped by `skip` bytes.
     std::string convert(std::string_view input, std::string_view replacement, std::size_t skip) {
-        if (!valid())
+        if (!handle_.valid())
             return {};
+        iconv_t cd = handle_.get();
         // Back to the initial state, whatever the last conversion ended in.
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         std::string out;
         out.reserve(input.size() * 2 + 4);
         char* in = const_cast<char*>(input.data());
@@ -40,7 +28,7 @@ class Converter {
         while (inLeft > 0) {
             char* outPtr = buffer;
             std::size_t outLeft = sizeof buffer;
-            std::size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
             out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
             if (rc != static_cast<std::size_t>(-1))
                 continue;
@@ -56,22 +44,20 @@ class Converter {
     }
 
   private:
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    iconv_t cd_;
+    IconvHandle handle_;
 };
 
 } // namespace
 
 std::string localToUtf8(std::string_view local) {
-    if (convertersClosed)
+    if (IconvHandle::closedOnThisThread())
         return {};
     thread_local Converter converter("UTF-8", "GB18030");
     return converter.convert(local, "\xEF\xBF\xBD", 1);
 }
 
 std::string utf8ToLocal(std::string_view utf8) {
-    if (convertersClosed)
+    if (IconvHandle::closedOnThisThread())
         return {};
     thread_local Converter converter("GB18030", "UTF-8");
     return converter.convert(utf8, "?", 1);
@@ -84,7 +70,7 @@ std::string utf16ToLocal(std::u16string_view utf16) {
 }
 
 std::string utf16ToLocal(std::string_view bytes, ByteOrder order) {
-    if (convertersClosed)
+    if (IconvHandle::closedOnThisThread())
         return {};
     if (order == ByteOrder::LittleEndian) {
         thread_local Converter converter("GB18030", "UTF-16LE");
@@ -95,7 +81,7 @@ std::string utf16ToLocal(std::string_view bytes, ByteOrder order) {
 }
 
 std::u16string localToUtf16(std::string_view local) {
-    if (convertersClosed)
+    if (IconvHandle::closedOnThisThread())
         return {};
     thread_local Converter converter("UTF-16LE", "GB18030");
     std::string raw = converter.convert(local, "\xFD\xFF", 1);

@@ -1,36 +1,25 @@
 #include "platform/codepage/file_names.h"
 
+#include "platform/codepage/iconv_handle.h"
+
 #include <cerrno>
-#include <iconv.h>
 #include <optional>
 #include <sys/stat.h>
 
 namespace codepage {
 namespace {
 
-// Set once this thread's converters are closed (at the thread's end). A name converted
-// after that, by a destructor that runs later, converts nothing: a converter's own
-// members cannot say so, since a store into an object that is being destroyed may be
-// left out by the compiler.
-thread_local bool convertersClosed = false;
-
 // A strict converter: the whole input converts, or nothing does. One per thread and
 // direction, reused (opening one costs far more than converting a name).
 class StrictConverter {
   public:
-    StrictConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~StrictConverter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
-        convertersClosed = true;
-    }
-    StrictConverter(const StrictConverter&) = delete;
-    StrictConverter& operator=(const StrictConverter&) = delete;
+    StrictConverter(const char* to, const char* from) : handle_(to, from) {}
 
     std::optional<std::string> convert(std::string_view input) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
+        if (!handle_.valid())
             return std::nullopt;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv_t cd = handle_.get();
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         std::string out(input.size() * 2 + 8, '\0');
         char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
@@ -38,7 +27,7 @@ class StrictConverter {
         while (inLeft > 0) {
             char* outPtr = out.data() + used;
             std::size_t outLeft = out.size() - used;
-            const std::size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+            const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
             used = static_cast<std::size_t>(outPtr - out.data());
             if (rc != static_cast<std::size_t>(-1))
                 continue;
@@ -53,7 +42,7 @@ class StrictConverter {
     }
 
   private:
-    iconv_t cd_;
+    IconvHandle handle_;
 };
 
 bool plainAscii(std::string_view bytes) {
@@ -66,7 +55,7 @@ bool plainAscii(std::string_view bytes) {
 // `component` converted from one encoding to the other, when it converts back to the
 // very same bytes; otherwise nothing.
 std::optional<std::string> exactly(std::string_view component, bool toUtf8) {
-    if (convertersClosed)
+    if (IconvHandle::closedOnThisThread())
         return std::nullopt;
     thread_local StrictConverter fromLocal("UTF-8", "GB18030");
     thread_local StrictConverter toLocal("GB18030", "UTF-8");

@@ -1,32 +1,12 @@
 #include "platform/input/x11_hotkey.h"
 
+#include "platform/input/x11_errors.h"
+
 #include <QSocketNotifier>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/keysym.h>
-
-namespace {
-
-// Xlib reports a refused request to one process-wide handler. While a grab is being
-// made it records a refused GrabKey on that grab's connection and leaves every other
-// error to the handler that was installed before.
-struct PendingGrab {
-    Display* display = nullptr;
-    bool refused = false;
-    XErrorHandler previous = nullptr;
-};
-PendingGrab* pendingGrab = nullptr;
-
-int recordRefusedGrab(Display* display, XErrorEvent* error) {
-    if (display == pendingGrab->display && error->request_code == X_GrabKey) {
-        pendingGrab->refused = true;
-        return 0;
-    }
-    return pendingGrab->previous ? pendingGrab->previous(display, error) : 0;
-}
-
-} // namespace
 
 void X11Hotkey::CloseDisplay::operator()(Display* display) const {
     XCloseDisplay(display);
@@ -62,19 +42,22 @@ HotkeyResult X11Hotkey::grab(std::string_view name, std::function<void()> onPres
 
     // Another client's grab of the same key makes the server refuse ours (BadAccess);
     // the refusal arrives asynchronously, so wait for the server's answers to them all.
-    PendingGrab pending{display, false, nullptr};
-    pendingGrab = &pending;
-    pending.previous = XSetErrorHandler(recordRefusedGrab);
-    const Window root = DefaultRootWindow(display);
-    for (unsigned int modifiers : grabVariants(key->modifiers, numLockMask_))
-        XGrabKey(display, keycode, modifiers, root, False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    XSetErrorHandler(pending.previous);
-    pendingGrab = nullptr;
+    bool refused = false;
+    {
+        const XErrorsCaught refusals(display, [&refused](int request) {
+            if (request != X_GrabKey)
+                return false;
+            refused = true;
+            return true;
+        });
+        const Window root = DefaultRootWindow(display);
+        for (unsigned int modifiers : grabVariants(key->modifiers, numLockMask_))
+            XGrabKey(display, keycode, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    }
 
     keycode_ = keycode;
     modifiers_ = key->modifiers;
-    if (pending.refused) {
+    if (refused) {
         // Some variants may have been granted: give them back too.
         release();
         return HotkeyResult::Taken;

@@ -1,6 +1,7 @@
 #include "platform/input/x11_input.h"
 
 #include "platform/input/keys.h"
+#include "platform/input/x11_errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -79,31 +80,6 @@ void X11Input::key(int virtualKey, bool down) {
 namespace {
 
 constexpr int kActivationWaitMs = 500;
-
-// Other programs' windows may vanish while they are looked at: the errors that brings
-// are expected on this connection while it looks, and must not end the program (Xlib's
-// own handler would).
-Display* lookingDisplay = nullptr;
-XErrorHandler previousHandler = nullptr;
-
-int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
-    if (display == lookingDisplay)
-        return 0;
-    return previousHandler ? previousHandler(display, error) : 0;
-}
-
-class VanishedWindowsIgnored {
-  public:
-    explicit VanishedWindowsIgnored(Display* display) {
-        lookingDisplay = display;
-        previousHandler = XSetErrorHandler(ignoreVanishedWindows);
-    }
-    ~VanishedWindowsIgnored() {
-        XSync(lookingDisplay, False); // the errors of the requests made meanwhile come in
-        XSetErrorHandler(previousHandler);
-        lookingDisplay = nullptr;
-    }
-};
 
 // One property of `window` as longs (format 32), empty when it is not set.
 std::vector<long> longsOf(Display* display, Window window, Atom property, Atom type) {
@@ -214,7 +190,9 @@ void X11Input::activateWindowAt(int x, int y) {
         return;
     Window target = 0;
     {
-        const VanishedWindowsIgnored ignored(display);
+        // Other programs' windows may vanish while they are looked at: the errors that
+        // brings are expected on this connection while it looks.
+        const XErrorsCaught vanishedWindows(display, [](int) { return true; });
         target = othersWindowAt(x, y);
     }
     if (!target)

@@ -9,20 +9,17 @@
 
 namespace {
 
-std::string& programDirectoryOverride() {
-    static std::string folder;
-    return folder;
-}
+std::string programDirectoryOverride; // set in place of the executable's folder
 
 } // namespace
 
 void SetProgramDirectory(const std::string& folder) {
-    programDirectoryOverride() = folder;
+    programDirectoryOverride = folder;
 }
 
 std::string ProgramDirectory() {
-    if (!programDirectoryOverride().empty())
-        return programDirectoryOverride();
+    if (!programDirectoryOverride.empty())
+        return programDirectoryOverride;
     std::array<char, PATH_MAX> buffer{};
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0)
