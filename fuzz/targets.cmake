@@ -13,6 +13,7 @@ fuzzed_library(text_under_test
     ${ROOT}/src/text/files.cpp
     ${ROOT}/src/platform/codepage/codepage.cpp
     ${ROOT}/src/platform/codepage/file_names.cpp
+    ${ROOT}/src/platform/codepage/iconv_handle.cpp
     ${list_file_gbk})
 
 fuzzed_library(lyrics_under_test

@@ -109,8 +109,8 @@ class ProgramPlayer final : public MprisPlayer, public player::PlayerListener {
         postToUi([] { CloseForm(FormId::Main); });
     }
 
-    void songStarted(int index, const Text& path) override {
-        track_ = MprisTrack{index, toQt(player::entryTitle(index)), fileUrl(path),
+    void songStarted(const player::SongRef& song) override {
+        track_ = MprisTrack{song.index, toQt(player::entryTitle(song.index)), fileUrl(song.path),
                             qint64(player::lengthSeconds()) * 1'000'000};
         announceSoon();
     }

@@ -108,10 +108,10 @@ void showSearchResult(LyricSearchResult result) {
 
 } // namespace
 
-LyricSearchRequest lyricSearchSnapshot() {
+LyricSearchRequest lyricSearchSnapshot(const std::optional<player::SongRef>& song) {
     LyricSearchRequest request;
     request.folder = settings().folder;
-    if (const std::optional<player::SongRef> song = player::currentSong()) {
+    if (song) {
         request.validSong = true;
         request.songPath = song->path;
         request.link = song->lyricLink;
@@ -147,10 +147,10 @@ void searchLyrics() {
     showSearchResult(runLyricSearch(lyricSearchSnapshot()));
 }
 
-void startLyricSearch() {
+void startLyricSearch(const std::optional<player::SongRef>& song) {
     const unsigned generation = ++searchGeneration;
     showSearchStarted();
-    LyricSearchRequest request = lyricSearchSnapshot();
+    LyricSearchRequest request = lyricSearchSnapshot(song);
     ++searchesRunning;
     bool started = StartThread([generation, request] {
         mailbox().deliver(generation, runLyricSearch(request));

@@ -10,6 +10,7 @@
 // is applied, so a slow search for an earlier song never overwrites a later song's lyrics.
 
 #include "lyrics/timeline.h"
+#include "player/player.h"
 #include "text/text.h"
 
 #include <optional>
@@ -29,8 +30,9 @@ struct LyricSearchResult {
     std::optional<LyricTimeline> timeline; // set when the file was read
 };
 
-// The current song's snapshot; user-interface thread.
-LyricSearchRequest lyricSearchSnapshot();
+// The snapshot of `song` (none: no song) with the lyrics folder; user-interface thread.
+LyricSearchRequest
+lyricSearchSnapshot(const std::optional<player::SongRef>& song = player::currentSong());
 // The path of the first candidate that exists, or "" when none does. Any thread.
 Text findLyricFile(const LyricSearchRequest& request);
 // Finds, reads and parses. Any thread; touches no global.
@@ -38,8 +40,8 @@ LyricSearchResult runLyricSearch(const LyricSearchRequest& request);
 
 // The whole search on the calling (user-interface) thread.
 void searchLyrics();
-// Starts a search on a new thread; called on the user-interface thread.
-void startLyricSearch();
+// Starts a search for `song` on a new thread; called on the user-interface thread.
+void startLyricSearch(const std::optional<player::SongRef>& song = player::currentSong());
 // Number of search threads that have not yet finished their work.
 int lyricSearchesRunning();
 

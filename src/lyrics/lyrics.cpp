@@ -34,7 +34,7 @@ void lyricsWindowCreated() {
 
 // The lines follow the song from its start to its end; a stop or jump moves them.
 class PlayerEvents final : public player::PlayerListener {
-    void songStarted(int, const Text&) override { startLyricSearch(); }
+    void songStarted(const player::SongRef& song) override { startLyricSearch(song); }
     void stateChanged(player::PlayState) override { lyricsPlayStateChanged(); }
     void songEnded() override { stopFollowingLyrics(); }
 };

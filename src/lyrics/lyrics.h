@@ -11,10 +11,6 @@ namespace lyrics {
 // window's about button, and the main window's events that carry the lyrics window.
 void registerHandlers();
 
-// Starts the lyric search for the current song on a thread of its own (every song
-// switch); call on the user-interface thread.
-void startLyricSearch();
-
 // The lyrics window's ear on the player: a song start sets off the lyric search, a song
 // end stops the lyric timer. Start-up subscribes it.
 player::PlayerListener& playerListener();

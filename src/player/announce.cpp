@@ -33,8 +33,8 @@ void unsubscribe(PlayerListener& listener) {
     std::erase(listeners(), &listener);
 }
 
-void announceSongStarted(int index, const Text& path) {
-    tellAll([&](PlayerListener& listener) { listener.songStarted(index, path); });
+void announceSongStarted(const SongRef& song) {
+    tellAll([&](PlayerListener& listener) { listener.songStarted(song); });
 }
 
 PlayState playState() {

@@ -5,7 +5,7 @@
 
 namespace player {
 
-void announceSongStarted(int index, const Text& path);
+void announceSongStarted(const SongRef& song);
 void announceSongMissing(int index);
 void announceState(PlayState state);
 void announcePosition(int ms);

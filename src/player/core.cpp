@@ -109,7 +109,7 @@ void playSong(int index) {
     player.setVolume(c.volume, c.volume);
     playlist().setCurrent(index);
     c.lengthSeconds = player.lengthSeconds();
-    announceSongStarted(index, playlist().path(index));
+    announceSongStarted(*currentSong());
     if (playing)
         announceState(PlayState::Playing);
 }

@@ -119,10 +119,10 @@ void selectLastRow() {
 
 // What the panel shows follows the core's announcements.
 class PanelView final : public PlayerListener {
-    void songStarted(int index, const Text&) override {
+    void songStarted(const SongRef& song) override {
         moveSeekBar(0);
-        built.列表框1->setSelection(index - 1);
-        showSongName(ListItemText(built.列表框1, index - 1));
+        built.列表框1->setSelection(song.index - 1);
+        showSongName(ListItemText(built.列表框1, song.index - 1));
         showTitle("Tovrik自动喊话 - ");
         built.歌曲进度条->setMaximum(lengthSeconds());
         setCaption(built.总时间标签, timeText(lengthSeconds()));

@@ -17,6 +17,12 @@ enum class PlayState { Stopped, Playing };
 // cleared the checked item.
 enum class PlayMode { None, SingleLoop, ListLoop, Sequential, Random };
 
+// A copy of the current playlist entry.
+struct SongRef {
+    int index = 0;
+    Text path;
+    Text lyricLink; // empty when the song has no linked lyric file
+};
 // What happened to the playlist: entries appended at its end, one removed, or all of them
 // replaced (an empty list: all deleted). `titles` are the rows as shown, of the entries
 // appended or of the whole new list; `first` is the first entry appended or the one removed.
@@ -31,8 +37,8 @@ struct ListChange {
 class PlayerListener {
   public:
     virtual ~PlayerListener() = default;
-    // Playlist entry `index` (1-based) was opened and started; `path` is its file.
-    virtual void songStarted(int /*index*/, const Text& /*path*/) {}
+    // The playlist entry `song` was opened and started.
+    virtual void songStarted(const SongRef& /*song*/) {}
     // Entry `index` was to start, but its file is gone; nothing else changed.
     virtual void songMissing(int /*index*/) {}
     virtual void stateChanged(PlayState /*state*/) {}
@@ -55,12 +61,6 @@ class PlayerListener {
 void subscribe(PlayerListener& listener);
 void unsubscribe(PlayerListener& listener);
 
-// A copy of the current playlist entry.
-struct SongRef {
-    int index = 0;
-    Text path;
-    Text lyricLink; // empty when the song has no linked lyric file
-};
 // Empty when no entry is current.
 std::optional<SongRef> currentSong();
 // 1-based index of the current entry, 0 = none; after deletions it can point past the

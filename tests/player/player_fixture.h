@@ -29,8 +29,8 @@ namespace player {
 // Every announcement as one line: "started <index> <path>", "playing", "stopped", "ended".
 class RecordingListener : public player::PlayerListener {
   public:
-    void songStarted(int index, const Text& path) override {
-        heard.push_back("started " + std::to_string(index) + " " + path);
+    void songStarted(const SongRef& song) override {
+        heard.push_back("started " + std::to_string(song.index) + " " + song.path);
     }
     void stateChanged(player::PlayState state) override {
         heard.push_back(state == player::PlayState::Playing ? "playing" : "stopped");
