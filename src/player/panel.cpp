@@ -1,6 +1,5 @@
 #include "player/player.h"
 
-#include "player/announce.h"
 #include "player/core.h"
 #include "player/player_logic.h"
 #include "player/player_panel.h"
@@ -9,7 +8,6 @@
 #include "shell/form_builders.h"
 #include "shell/forms.h"
 #include "shell/runtime.h"
-#include "text/files.h"
 
 #include <QEvent>
 #include <array>
@@ -122,7 +120,7 @@ class PanelView final : public PlayerListener {
     void songStarted(const SongRef& song) override {
         moveSeekBar(0);
         built.列表框1->setSelection(song.index - 1);
-        showSongName(ListItemText(built.列表框1, song.index - 1));
+        showSongName(entryTitle(song.index));
         showTitle("Tovrik自动喊话 - ");
         built.歌曲进度条->setMaximum(lengthSeconds());
         setCaption(built.总时间标签, timeText(lengthSeconds()));

@@ -144,7 +144,11 @@ TEST_F(VoiceMenu, StartUpTurnsItOnOnceTheEventLoopRunsAndCleanUpEndsTheRoute) {
 TEST_F(VoiceMenu, WithoutAServerAtStartUpANoteSaysWhyAndNoBoxWaits) {
     useServer(audio::Server::None);
     player::startVoiceRoute(settings::loadOptions().voice, true);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !notesShown().empty(); }));
+    // Notes an earlier test of this program left stand above it.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const std::vector<Text> notes = notesShown();
+        return !notes.empty() && notes.back().starts_with("虚拟麦克风：");
+    }));
     EXPECT_EQ(notesShown().back(), "虚拟麦克风：" + Text(audio::kNoServerText));
     EXPECT_TRUE(messages().empty()) << "a box at a start nobody may watch";
     EXPECT_TRUE(mci_.commands.empty());
