@@ -9,10 +9,10 @@
 #include "platform/input/recording_hotkey.h"
 #include "platform/mci/tone.h"
 #include "platform/paths/program_folders.h"
+#include "player/core.h"
 #include "player/list_file.h"
 #include "player/player_panel.h"
 #include "player/playlist.h"
-#include "player/core.h"
 #include "settings/options_file.h"
 #include "shell/forms.h"
 #include "shell/qt_text.h"
@@ -132,7 +132,8 @@ TEST_F(StartupTest, ArgumentsThatAreNoSongsAddNothingAndTheLastEntryPlays) {
             Array<Text> paths, links;
             paths.add(fromQt(QString::fromStdString(song("old.mp3"))));
             links.add(" ");
-            ASSERT_TRUE(WriteWholeFile(folder_ + "/Tovrik播放列表", player::formatListFile(paths, links)));
+            ASSERT_TRUE(
+                WriteWholeFile(folder_ + "/Tovrik播放列表", player::formatListFile(paths, links)));
         }
         dialogs_.double_.messages.clear();
         start({"readme.txt", "song.wav"});

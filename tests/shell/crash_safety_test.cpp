@@ -139,8 +139,9 @@ TEST_F(CrashSafety, EachFileIsTheOldOrTheNewWholeContentWhenKilledWhileSaving) {
     // started in each child (a forked child has no copy of the parent's threads).
     const settings::LyricSettings settings = setRound(0);
     const auto saveRound = [&settings] {
-        ASSERT_TRUE(WriteWholeFile(player::listFilePath(), player::formatListFile(player::playlist().paths(),
-                                                                  player::playlist().links())));
+        ASSERT_TRUE(WriteWholeFile(
+            player::listFilePath(),
+            player::formatListFile(player::playlist().paths(), player::playlist().links())));
         ASSERT_EQ(settings::saveSettings(settings), 0);
     };
     saveRound();
