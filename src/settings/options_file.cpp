@@ -4,6 +4,7 @@
 #include "platform/paths/program_folders.h"
 #include "text/files.h"
 
+#include <charconv>
 #include <map>
 #include <optional>
 #include <variant>
@@ -102,15 +103,46 @@ std::string written(const std::string& value) {
 const char* written(bool value) {
     return value ? "true" : "false";
 }
-
-// How an option is read from its entry's value: a value that is no boolean, or an empty
-// key, leaves the default.
-void take(const std::string& value, bool& option) {
-    option = booleanOf(value).value_or(option);
+std::string written(int value) {
+    return std::to_string(value);
 }
-void take(const std::string& value, std::string& option) {
-    if (!value.empty())
-        option = value;
+template <typename T> std::string written(const std::optional<T>& value) {
+    return value ? std::string(written(*value)) : std::string();
+}
+
+// How an option is read from its entry's value: a value that is no boolean or no number,
+// or an empty key, leaves the default. True when the value was taken.
+bool take(const std::string& value, bool& option) {
+    const std::optional<bool> read = booleanOf(value);
+    option = read.value_or(option);
+    return read.has_value();
+}
+bool take(const std::string& value, std::string& option) {
+    if (value.empty())
+        return false;
+    option = value;
+    return true;
+}
+bool take(const std::string& value, int& option) {
+    int number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end)
+        return false;
+    option = number;
+    return true;
+}
+// An empty value is none; anything else is read as the option's type is.
+template <typename T> bool take(const std::string& value, std::optional<T>& option) {
+    if (value.empty()) {
+        option.reset();
+        return true;
+    }
+    T read{};
+    if (!take(value, read))
+        return false;
+    option = read;
+    return true;
 }
 
 // Where an option lives in Options.
@@ -121,7 +153,9 @@ template <typename T> using Field = T& (*)(Options&);
 struct Entry {
     const char* section;
     const char* key;
-    std::variant<Field<bool>, Field<std::string>> field;
+    std::variant<Field<bool>, Field<std::string>, Field<int>, Field<std::optional<std::string>>,
+                 Field<std::optional<int>>>
+        field;
 };
 
 const Entry kEntries[] = {
@@ -130,6 +164,29 @@ const Entry kEntries[] = {
     {"VirtualMicrophone", "AlsoToSpeakers",
      +[](Options& o) -> bool& { return o.voice.alsoToSpeakers; }},
     {"Automation", "StopKey", +[](Options& o) -> std::string& { return o.automation.stopKey; }},
+    {"VoiceChat", "PushToTalkKey",
+     +[](Options& o) -> std::optional<std::string>& { return o.chat.pushToTalkKey; }},
+    {"VoiceChat", "PushToTalkLeadMs", +[](Options& o) -> int& { return o.chat.pushToTalkLeadMs; }},
+    {"VoiceChat", "PushToTalkTailMs", +[](Options& o) -> int& { return o.chat.pushToTalkTailMs; }},
+    {"VoiceChat", "OwnMicrophone", +[](Options& o) -> bool& { return o.chat.ownMicrophone; }},
+    {"VoiceChat", "OwnMicrophoneLevel",
+     +[](Options& o) -> int& { return o.chat.ownMicrophoneLevel; }},
+    {"VoiceChat", "Ducking", +[](Options& o) -> bool& { return o.chat.ducking; }},
+    {"VoiceChat", "VoiceVolume", +[](Options& o) -> int& { return o.chat.voiceVolume; }},
+    {"VoiceChat", "NormaliseLoudness",
+     +[](Options& o) -> bool& { return o.chat.normaliseLoudness; }},
+    {"DesktopLyrics", "Key", +[](Options& o) -> std::string& { return o.desktopLyrics.key; }},
+    {"DesktopLyrics", "Shown", +[](Options& o) -> bool& { return o.desktopLyrics.shown; }},
+    {"DesktopLyrics", "Locked", +[](Options& o) -> bool& { return o.desktopLyrics.locked; }},
+    {"DesktopLyrics", "X", +[](Options& o) -> std::optional<int>& { return o.desktopLyrics.x; }},
+    {"DesktopLyrics", "Y", +[](Options& o) -> std::optional<int>& { return o.desktopLyrics.y; }},
+    {"DesktopLyrics", "Width", +[](Options& o) -> int& { return o.desktopLyrics.width; }},
+    {"DesktopLyrics", "Height", +[](Options& o) -> int& { return o.desktopLyrics.height; }},
+    {"DesktopLyrics", "FontSize", +[](Options& o) -> int& { return o.desktopLyrics.fontSize; }},
+    {"DesktopLyrics", "TextColour",
+     +[](Options& o) -> std::string& { return o.desktopLyrics.textColour; }},
+    {"DesktopLyrics", "FillColour",
+     +[](Options& o) -> std::string& { return o.desktopLyrics.fillColour; }},
 };
 
 // The program's options as start-up read them, with every save since.
@@ -202,5 +259,7 @@ template <typename Part> int saveOptions(Part Options::*part, const Part& value)
     return saveOptions(options);
 }
 template int saveOptions(VoiceOptions Options::*, const VoiceOptions&);
+template int saveOptions(VoiceChatOptions Options::*, const VoiceChatOptions&);
+template int saveOptions(DesktopLyricsOptions Options::*, const DesktopLyricsOptions&);
 
 } // namespace settings

@@ -10,6 +10,15 @@
 //   [Automation]
 //   StopKey=F8
 //
+//   [VoiceChat]
+//   PushToTalkKey=
+//   PushToTalkLeadMs=150
+//   ...
+//
+//   [DesktopLyrics]
+//   Key=F7
+//   ...
+//
 // A missing file, entry or unreadable value gives that option's default; the file holds
 // these options only, and is written whole.
 //
@@ -20,6 +29,7 @@
 #include "platform/input/hotkey.h"
 #include "text/text.h"
 
+#include <optional>
 #include <string>
 
 namespace settings {
@@ -40,16 +50,49 @@ struct AutomationOptions {
     bool operator==(const AutomationOptions&) const = default;
 };
 
+// [VoiceChat]: what the music does in a voice chat beside the microphone itself.
+struct VoiceChatOptions {
+    // The key held down while a song plays into the microphone; none (an empty value):
+    // no key is held.
+    std::optional<std::string> pushToTalkKey{};
+    int pushToTalkLeadMs = 150;    // pressed this long before the music starts
+    int pushToTalkTailMs = 300;    // released this long after it stops
+    bool ownMicrophone = false;    // the default microphone mixed into the virtual one
+    int ownMicrophoneLevel = 100;  // its level there, percent
+    bool ducking = false;          // the music lowered while the microphone carries speech
+    int voiceVolume = 100;         // the music's level in the channel, percent
+    bool normaliseLoudness = true; // one loudness for every song in the channel
+    bool operator==(const VoiceChatOptions&) const = default;
+};
+
+// [DesktopLyrics]: the lyrics bar that floats over every window.
+struct DesktopLyricsOptions {
+    std::string key = "F7"; // shows and hides it, ASCII
+    bool shown = false;
+    bool locked = false;    // takes no mouse input
+    std::optional<int> x{}; // none: not placed yet
+    std::optional<int> y{};
+    int width = 800;
+    int height = 120;
+    int fontSize = 28;
+    std::string textColour = "#FFFFFF"; // a line not yet sung, "#RRGGBB"
+    std::string fillColour = "#FFC400"; // what has been sung
+    bool operator==(const DesktopLyricsOptions&) const = default;
+};
+
 struct Options {
     VoiceOptions voice{};
     AutomationOptions automation{};
+    VoiceChatOptions chat{};
+    DesktopLyricsOptions desktopLyrics{};
     bool operator==(const Options&) const = default;
 };
 
 // The options a file's bytes hold, read as QSettings reads an INI file: "[Section]"
 // lines, "Key=Value" lines with blanks around either trimmed, ";" and "#" comment lines,
 // a value in double quotes with \" and \\ escapes, an unquoted value up to a ";".
-// Booleans are true/false or 1/0 in any case; an empty key gives the default key.
+// Booleans are true/false or 1/0 in any case, numbers decimal; an empty key gives the
+// default key, except where none is an option's value (std::optional): empty is none.
 Options parseOptions(const Bytes& content);
 // The file's bytes for `options`, as QSettings writes them.
 Bytes formatOptions(const Options& options);

@@ -37,6 +37,11 @@ TEST_F(OptionsFileTest, WritesAndReadsBackEveryOption) {
         {true, false, "ctrl+F8"},
         {true, true, "Scroll_Lock"},
         {false, false, "a;b \"c\" \\d"}, // needs quoting to survive
+        {true,
+         true,
+         "F8",
+         {"F9", 0, 1000, true, 40, true, 55, false},
+         {"ctrl+F7", true, true, -1920, 0, 640, 90, 36, "#000000", "#00ff00"}},
     };
     for (const Options& options : cases) {
         SCOPED_TRACE(options.automation.stopKey);
@@ -78,7 +83,38 @@ TEST_F(OptionsFileTest, TheDefaultsStandForWhatIsMissingOrGarbled) {
     EXPECT_EQ(settings::readOptions(path()), defaults) << "no file";
     EXPECT_EQ(settings::formatOptions(defaults),
               bytes("[VirtualMicrophone]\nEnabled=false\nAlsoToSpeakers=true\n\n"
-                    "[Automation]\nStopKey=F8\n"));
+                    "[Automation]\nStopKey=F8\n\n"
+                    "[VoiceChat]\nPushToTalkKey=\nPushToTalkLeadMs=150\nPushToTalkTailMs=300\n"
+                    "OwnMicrophone=false\nOwnMicrophoneLevel=100\nDucking=false\n"
+                    "VoiceVolume=100\nNormaliseLoudness=true\n\n"
+                    "[DesktopLyrics]\nKey=F7\nShown=false\nLocked=false\nX=\nY=\nWidth=800\n"
+                    "Height=120\nFontSize=28\nTextColour=\"#FFFFFF\"\nFillColour=\"#FFC400\"\n"));
+}
+
+TEST_F(OptionsFileTest, NumbersAndOptionalValuesAreReadOrLeftAtTheirDefaults) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> pushToTalkKey;
+        int leadMs;
+        std::optional<int> x;
+    } cases[] = {
+        {"", std::nullopt, 150, std::nullopt},
+        {"[VoiceChat]\nPushToTalkKey=F9\nPushToTalkLeadMs=0\n[DesktopLyrics]\nX=-40\n", "F9", 0,
+         -40},
+        {"[VoiceChat]\nPushToTalkKey=\nPushToTalkLeadMs=12x\n[DesktopLyrics]\nX=left\n",
+         std::nullopt, 150, std::nullopt},
+        {"[VoiceChat]\nPushToTalkLeadMs=99999999999\n[DesktopLyrics]\nX=\n", std::nullopt, 150,
+         std::nullopt},
+        {"[VoiceChat]\nPushToTalkKey=\"ctrl+F9\"\nPushToTalkLeadMs= 75 \n[DesktopLyrics]\nX=0\n",
+         "ctrl+F9", 75, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Options read = settings::parseOptions(bytes(c.text));
+        EXPECT_EQ(read.chat.pushToTalkKey, c.pushToTalkKey);
+        EXPECT_EQ(read.chat.pushToTalkLeadMs, c.leadMs);
+        EXPECT_EQ(read.desktopLyrics.x, c.x);
+    }
 }
 
 TEST_F(OptionsFileTest, QSettingsReadsTheFileAndItsFileIsRead) {
