@@ -107,6 +107,10 @@ bool holdChosenKey(std::string& why) {
         PushToTalk::Timing{s.chat.pushToTalkLeadMs, s.chat.pushToTalkTailMs});
     subscribe(*h.logic);
     setStartGate(h.logic.get());
+    // A song that already plays (the command line's, or one playing while the key is
+    // chosen) takes the key at its next position, once the microphone is on.
+    if (playState() == PlayState::Playing)
+        h.logic->stateChanged(PlayState::Playing);
     return true;
 }
 

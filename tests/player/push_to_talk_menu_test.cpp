@@ -149,6 +149,17 @@ TEST_F(PushToTalkInProgram, NoKeyIsHeldWithoutAKeyOrWithoutTheMicrophone) {
     EXPECT_EQ(opened_, std::vector<std::string>{"F9"}) << "a holder made for no key";
 }
 
+// A song that plays before the key is there (the command line's song starts before the
+// microphone is on) has the key at its next position.
+TEST_F(PushToTalkInProgram, ASongAlreadyPlayingTakesTheKeyAtItsNextPosition) {
+    playSong(1);
+    microphone(true);
+    startPushToTalk(withKey("F9"));
+    EXPECT_TRUE(from("key ").empty());
+    followTick();
+    EXPECT_EQ(from("key "), std::vector<std::string>{"key down F9"});
+}
+
 // The capture window: what a key press, 不使用 and Escape give.
 TEST_F(PushToTalkInProgram, TheCaptureWindowNamesTheKeyPressed) {
     using Answer = std::optional<std::optional<std::string>>;
