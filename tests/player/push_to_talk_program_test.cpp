@@ -77,15 +77,21 @@ TEST_F(PushToTalkProgram, HeldWhileTheSongPlaysAndUpAfterItsEnd) {
     ASSERT_TRUE(program->close());
 }
 
-TEST_F(PushToTalkProgram, UpAfterTheProgramIsKilled) {
-    std::unique_ptr<RunningProgram> program = start(60);
-    ASSERT_TRUE(program->ready()) << program->startFailure();
-    ASSERT_TRUE(f9Becomes(true)) << stateOf(*program);
-    program->process().kill();
-    ASSERT_TRUE(program->process().waitForFinished(kWaitMs));
-    EXPECT_TRUE(f9Becomes(false));
-    // PulseAudio keeps a killed client's modules; the next test wants a clean server.
-    sound::unloadLeftRoute();
+// Ended by the desktop (SIGTERM) or killed (SIGKILL: nothing of the program runs, its
+// guard alone lets the key go).
+TEST_F(PushToTalkProgram, UpAfterTheProgramIsEndedOrKilled) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        std::unique_ptr<RunningProgram> program = start(60);
+        ASSERT_TRUE(program->ready()) << program->startFailure();
+        ASSERT_TRUE(f9Becomes(true)) << stateOf(*program);
+        ::kill(static_cast<pid_t>(program->process().processId()), signal);
+        ASSERT_TRUE(program->process().waitForFinished(kWaitMs));
+        EXPECT_TRUE(f9Becomes(false));
+        // PulseAudio keeps a killed client's modules; the next start wants a clean server.
+        sound::unloadLeftRoute();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !microphoneThere(); }, kWaitMs));
+    }
 }
 
 TEST_F(PushToTalkProgram, AStartThatFindsTheKeyDownLetsItGo) {
