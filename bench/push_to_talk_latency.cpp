@@ -59,62 +59,47 @@ double median(std::vector<double> values) {
     return n == 0 ? NAN : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The microphone heard on a thread of its own: when its first and its last loud sample
-// were captured.
-class Listener {
-  public:
-    Listener() {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.fragsize = kFragment * sizeof(float);
-        int error = 0;
-        stream_ = pa_simple_new(nullptr, "push_to_talk_latency", PA_STREAM_RECORD, "tovrik_mic",
-                                "bench", &spec, nullptr, &attr, &error);
-        if (stream_)
-            thread_ = std::thread([this] { read(); });
-    }
-    ~Listener() {
-        finish();
-        if (stream_)
-            pa_simple_free(stream_);
-    }
-    bool ok() const { return stream_ != nullptr; }
-    void finish() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
+// When the song was first and last heard in the microphone.
+struct Heard {
     std::optional<Clock::time_point> first, last;
+};
 
-  private:
-    void read() {
-        std::vector<float> block(kFragment);
-        while (!stop_) {
-            int error = 0;
-            if (pa_simple_read(stream_, block.data(), block.size() * sizeof(float), &error) < 0)
-                return;
-            const Clock::time_point now = Clock::now();
-            const auto latency = std::chrono::microseconds(pa_simple_get_latency(stream_, &error));
-            const auto at = [&](size_t i) {
-                return now - latency -
-                       std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(double(block.size() - i) / kRate));
-            };
-            for (size_t i = 0; i < block.size(); ++i) {
-                if (std::fabs(block[i]) < kHeard)
-                    continue;
-                if (!first)
-                    first = at(i);
-                last = at(i);
-            }
+pa_simple* openMicrophone() {
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.fragsize = kFragment * sizeof(float);
+    int error = 0;
+    return pa_simple_new(nullptr, "push_to_talk_latency", PA_STREAM_RECORD, "tovrik_mic", "bench",
+                         &spec, nullptr, &attr, &error);
+}
+
+// Reads `microphone` until `done` has held for half a second (what the microphone still
+// carries after the key is up belongs to the figures too) or the deadline passed.
+Heard hear(pa_simple* microphone, const std::atomic<bool>& done) {
+    Heard heard;
+    std::vector<float> block(kFragment);
+    const Clock::time_point deadline = Clock::now() + kDeadline;
+    std::optional<Clock::time_point> end;
+    while (Clock::now() < (end ? *end : deadline)) {
+        if (!end && done)
+            end = Clock::now() + std::chrono::milliseconds(500);
+        int error = 0;
+        if (pa_simple_read(microphone, block.data(), block.size() * sizeof(float), &error) < 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        const auto latency = std::chrono::microseconds(pa_simple_get_latency(microphone, &error));
+        for (size_t i = 0; i < block.size(); ++i) {
+            if (std::fabs(block[i]) < kHeard)
+                continue;
+            const auto after = std::chrono::duration<double>(double(block.size() - i) / kRate);
+            heard.last = now - latency - std::chrono::duration_cast<Clock::duration>(after);
+            if (!heard.first)
+                heard.first = heard.last;
         }
     }
-
-    pa_simple* stream_ = nullptr;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-};
+    return heard;
+}
 
 class KeyWatch {
   public:
@@ -167,29 +152,34 @@ struct Run {
 };
 
 std::optional<Run> run(const std::string& program, const std::string& song, KeyWatch& key) {
-    Listener microphone;
-    if (!microphone.ok()) {
+    std::unique_ptr<pa_simple, void (*)(pa_simple*)> microphone(openMicrophone(), pa_simple_free);
+    if (!microphone) {
         std::fprintf(stderr, "push_to_talk_latency: cannot record tovrik_mic\n");
         return std::nullopt;
     }
+    // F9 watched on a thread of its own while this one listens.
+    std::optional<Clock::time_point> down, up;
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        down = key.waitUntil(true);
+        if (down)
+            up = key.waitUntil(false);
+        done = true;
+    });
     // A later start hands the song over and ends.
     const pid_t later = spawn({program, song});
-    if (later < 0)
-        return std::nullopt;
-    waitpid(later, nullptr, 0);
-    const std::optional<Clock::time_point> down = key.waitUntil(true);
-    const std::optional<Clock::time_point> up = down ? key.waitUntil(false) : std::nullopt;
-    // What the microphone still carries after the key is up belongs to the figures too.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    microphone.finish();
-    if (!down || !up || !microphone.first) {
+    if (later > 0)
+        waitpid(later, nullptr, 0);
+    const Heard heard = hear(microphone.get(), done);
+    watcher.join();
+    if (!down || !up || !heard.first) {
         std::fprintf(stderr, "push_to_talk_latency: %s\n",
                      !down ? "F9 never went down"
                      : !up ? "F9 never came up"
                            : "the microphone carried no music");
         return std::nullopt;
     }
-    return Run{ms(*microphone.first - *down), ms(*up - *microphone.last)};
+    return Run{ms(*heard.first - *down), ms(*up - *heard.last)};
 }
 
 } // namespace
