@@ -69,7 +69,7 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
         player::openSongs(args, player::WithoutSongs::PlayLastEntry);
     appearance::attachBuiltInSkin();
     player::startVoiceRoute(options.voice, line.virtualMicrophone);
-    player::startPushToTalk(options.chat);
+    player::startPushToTalk(options);
     // Later starts that came meanwhile, and those to come.
     desktop::takeLaterStarts(laterStart);
 }

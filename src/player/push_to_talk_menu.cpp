@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace player {
 namespace {
@@ -69,6 +71,8 @@ struct Holding {
 struct PushToTalkState {
     KeyHolderOpener opener = startGuard;
     settings::VoiceChatOptions chat; // as read at start-up and chosen since
+    // The keys the program grabs for itself, as start-up read them.
+    std::vector<std::string> programKeys;
     Holding holding;
 };
 
@@ -88,12 +92,24 @@ void letGo() {
     h.key.reset();
 }
 
+bool programsOwnKey(const std::string& name) {
+    const std::optional<HotkeyKey> key = parseHotkey(name);
+    const std::vector<std::string>& own = state().programKeys;
+    return key && std::any_of(own.begin(), own.end(), [&](const std::string& grabbed) {
+               return parseHotkey(grabbed) == key;
+           });
+}
+
 // Holds the chosen key from now on; false, with `why`, when it cannot be held.
 bool holdChosenKey(std::string& why) {
     letGo();
     PushToTalkState& s = state();
     if (!s.chat.pushToTalkKey)
         return true;
+    if (programsOwnKey(*s.chat.pushToTalkKey)) {
+        why = kProgramsOwnKeyText;
+        return false;
+    }
     Holding& h = s.holding;
     h.key = s.opener(*s.chat.pushToTalkKey, why);
     if (!h.key)
@@ -120,6 +136,10 @@ void choose(QWidget* parent) {
         askPushToTalkKey(parent, s.chat.pushToTalkKey);
     if (!chosen)
         return;
+    if (*chosen && programsOwnKey(**chosen)) {
+        ShowMessage(Text("按键通话：") + kProgramsOwnKeyText);
+        return;
+    }
     s.chat.pushToTalkKey = *chosen;
     if (std::string why; !holdChosenKey(why))
         ShowMessage("按键通话：" + why);
@@ -217,8 +237,9 @@ class KeyCaptureDialog final : public QDialog {
 
 } // namespace
 
-void startPushToTalk(const settings::VoiceChatOptions& saved) {
-    state().chat = saved;
+void startPushToTalk(const settings::Options& saved) {
+    state().chat = saved.chat;
+    state().programKeys = {saved.automation.stopKey, saved.desktopLyrics.key};
     if (std::string why; !holdChosenKey(why))
         ShowNote("按键通话：" + why);
 }
@@ -237,6 +258,7 @@ std::optional<std::string> pushToTalkKey() {
 void stopPushToTalk() {
     letGo();
     state().chat = {};
+    state().programKeys.clear();
 }
 
 std::optional<std::optional<std::string>> askPushToTalkKey(QWidget* parent,

@@ -26,10 +26,15 @@ inline constexpr const char* kPressTheKeyText =
 inline constexpr const char* kNoKeyText = "不使用";
 inline constexpr const char* kCancelText = "取消";
 
-// Takes the voice chat part of the options as start-up read it, and holds its key (if it
+// Said when the key chosen is one the program itself takes from the whole desktop (the
+// unattended script's start/stop key, the desktop lyrics' key): holding it would press
+// that key for the program at every song.
+inline constexpr const char* kProgramsOwnKeyText = "这个键已经是本程序的快捷键，请换一个键";
+
+// Takes the options as start-up read them, and holds the voice chat part's key (if it
 // names one) whenever music plays into the virtual microphone. What goes wrong is told in
 // a note: nobody may watch a start.
-void startPushToTalk(const settings::VoiceChatOptions& saved);
+void startPushToTalk(const settings::Options& saved);
 // Adds the 按键通话… item to the voice menu.
 void addPushToTalkItem(QMenu& menu);
 // The key chosen (its setting), none when no key is.

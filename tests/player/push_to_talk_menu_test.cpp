@@ -67,10 +67,22 @@ class PushToTalkInProgram : public PlayerWindowTest {
         ASSERT_TRUE(QTest::qWaitFor([on] { return playsIntoVoiceRoute() == on; }, 5000));
         mci_.clear();
     }
-    static settings::VoiceChatOptions withKey(std::optional<std::string> key) {
-        settings::VoiceChatOptions chat;
-        chat.pushToTalkKey = std::move(key);
-        return chat;
+    // The options as start-up reads them, with the default stop key F8 and lyrics key F7.
+    static settings::Options withKey(std::optional<std::string> key) {
+        settings::Options options;
+        options.chat.pushToTalkKey = std::move(key);
+        return options;
+    }
+    // The menu's item chosen, and `key` pressed in the capture window.
+    static void chooseInMenu(Qt::Key key) {
+        QMenu menu;
+        addPushToTalkItem(menu);
+        ASSERT_EQ(menu.actions().size(), 1);
+        QTimer::singleShot(0, [key] {
+            if (QWidget* window = QApplication::activeModalWidget())
+                QTest::keyClick(window, key);
+        });
+        menu.actions().at(0)->trigger();
     }
     // The engine's command list from the first line that starts with `start` on.
     std::vector<std::string> from(const std::string& start) const {
@@ -209,15 +221,12 @@ TEST_F(PushToTalkInProgram, TheCaptureWindowNamesTheKeyPressed) {
 TEST_F(PushToTalkInProgram, TheKeyChosenInTheMenuIsHeldAndKept) {
     microphone(true);
     startPushToTalk(withKey(std::nullopt));
-    QMenu menu;
-    addPushToTalkItem(menu);
-    ASSERT_EQ(menu.actions().size(), 1);
-    EXPECT_EQ(fromQt(menu.actions().at(0)->text()), kPushToTalkText);
-    QTimer::singleShot(0, [] {
-        if (QWidget* window = QApplication::activeModalWidget())
-            QTest::keyClick(window, Qt::Key_F11);
-    });
-    menu.actions().at(0)->trigger();
+    {
+        QMenu menu;
+        addPushToTalkItem(menu);
+        EXPECT_EQ(fromQt(menu.actions().at(0)->text()), kPushToTalkText);
+    }
+    chooseInMenu(Qt::Key_F11);
 
     EXPECT_EQ(pushToTalkKey(), "F11");
     EXPECT_EQ(opened_, std::vector<std::string>{"F11"});
@@ -225,6 +234,23 @@ TEST_F(PushToTalkInProgram, TheKeyChosenInTheMenuIsHeldAndKept) {
               "F11");
     playSong(1);
     EXPECT_EQ(from("key ").front(), "key down F11");
+}
+
+// The script's stop key (F8) or the desktop lyrics' key (F7) held for every song would
+// start and stop the script, or show and hide the lyrics: refused at the start and in the
+// menu.
+TEST_F(PushToTalkInProgram, TheProgramsOwnKeysAreNeverHeld) {
+    microphone(true);
+    startPushToTalk(withKey("f8"));
+    EXPECT_TRUE(opened_.empty());
+    playSong(1);
+    EXPECT_TRUE(from("key ").empty());
+
+    chooseInMenu(Qt::Key_F7);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].content, Text("按键通话：") + kProgramsOwnKeyText);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(pushToTalkKey(), "f8") << "the refused key replaced the one set";
 }
 
 } // namespace

@@ -96,10 +96,11 @@ int main(int argc, char** argv) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         sigaddset(&ending, signal);
     sigprocmask(SIG_BLOCK, &ending, nullptr);
+    // A parent that died before the death signal was asked for closed its end of the
+    // socket: the first read ends the guard.
     const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC);
-    // The parent may have died before the death signal was asked for.
-    if (signals < 0 || ::getppid() == 1)
-        return kGuardNoDisplay;
+    if (signals < 0)
+        return 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s KEY\n", argv[0]);
         return kGuardUnknownKey;

@@ -4,7 +4,7 @@
 
 #include "platform/input/key_guard.h"
 
-#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -19,6 +19,16 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
+
+bool ended(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
 
 class KeyGuardTest : public testing::Test {
   protected:
@@ -111,8 +121,8 @@ TEST_F(KeyGuardTest, TheKeyComesUpWhenTheHolderIsKilled) {
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(kWaitMs));
     EXPECT_TRUE(becomes(false, f9_));
-    // The guard ended too, and leaves nothing behind.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(guard, 0) != 0; }, kWaitMs));
+    // The guard ended too (a zombie until whoever adopted it reaps it).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended(guard); }, kWaitMs));
 }
 
 // A key an earlier run could not let go (its guard killed too): the next start does.
