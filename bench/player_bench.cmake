@@ -16,6 +16,11 @@ pkg_check_modules(PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 add_executable(voice_latency ${CMAKE_CURRENT_LIST_DIR}/voice_latency.cpp)
 target_link_libraries(voice_latency PRIVATE tovrik_audio tovrik_mci PkgConfig::MPV
     PkgConfig::PULSE_SIMPLE Threads::Threads)
+# The push-to-talk key's lead before the music reaches the virtual microphone and its tail
+# after: the built program on each private sound server, run by scripts/bench.
+add_executable(push_to_talk_latency ${CMAKE_CURRENT_LIST_DIR}/push_to_talk_latency.cpp)
+target_link_libraries(push_to_talk_latency PRIVATE PkgConfig::X11 PkgConfig::PULSE_SIMPLE
+    Threads::Threads)
 # The longest block of the interface thread while a million-song list is saved.
 add_executable(save_stall ${CMAKE_CURRENT_LIST_DIR}/save_stall.cpp)
 target_link_libraries(save_stall PRIVATE tovrik_player)

@@ -13,6 +13,7 @@
 #include "platform/paths/program_folders.h"
 #include "player/player.h"
 #include "player/playlist.h"
+#include "player/push_to_talk_menu.h"
 #include "player/voice_menu.h"
 #include "settings/about.h"
 #include "settings/options_file.h"
@@ -68,6 +69,7 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
         player::openSongs(args, player::WithoutSongs::PlayLastEntry);
     appearance::attachBuiltInSkin();
     player::startVoiceRoute(options.voice, line.virtualMicrophone);
+    player::startPushToTalk(options);
     // Later starts that came meanwhile, and those to come.
     desktop::takeLaterStarts(laterStart);
 }

@@ -32,6 +32,7 @@ struct Core {
     std::atomic<unsigned> commands = 0;
     QTimer* follow = nullptr; // made with the application, on its thread
     bool endHandlerInstalled = false;
+    StartGate* gate = nullptr;
 };
 
 Core& core() {
@@ -59,6 +60,18 @@ MediaPlayer& engine() {
 // After each command the engine was sent for the song.
 void sent() {
     core().commands.fetch_add(1);
+}
+
+// Waits as long as the gate asks before the engine starts. False when another command
+// came meanwhile, or the program is ending: the start that waited is dropped.
+bool leadIn() {
+    const int ms = core().gate ? core().gate->beforeEngineStarts() : 0;
+    if (ms <= 0)
+        return true;
+    const unsigned seen = core().commands.load();
+    const auto overtaken = [seen] { return core().commands.load() != seen; };
+    Delay(ms, overtaken);
+    return !overtaken() && !programEnding();
 }
 
 QTimer& followTimer() {
@@ -98,6 +111,8 @@ void playSong(int index) {
         announceSongMissing(index);
         return;
     }
+    if (!leadIn())
+        return;
     Core& c = core();
     MediaPlayer& player = engine();
     // A song that does not open does not play either: play answers false below.
@@ -137,7 +152,7 @@ void playNext() {
 }
 
 void seekTo(int seconds) {
-    if (playlist().current() <= 0)
+    if (playlist().current() <= 0 || !leadIn())
         return;
     const bool playing = engine().play(seconds * 1000);
     sent();
@@ -156,6 +171,8 @@ int lengthSeconds() {
 }
 
 void play() {
+    if (!leadIn())
+        return;
     const bool playing = engine().play(-1);
     sent();
     if (playing)
@@ -227,6 +244,10 @@ void removeEntry(int index) {
 void replaceEntries(Array<Text> paths, Array<Text> links, Array<Text> titles) {
     playlist().replace(std::move(paths), std::move(links));
     announceListChanged({ListChange::Kind::Replaced, 1, titles});
+}
+
+void setStartGate(StartGate* gate) {
+    core().gate = gate;
 }
 
 void resetState() {

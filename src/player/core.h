@@ -35,4 +35,16 @@ void removeEntry(int index);
 // Every entry replaced (a list file read), or none (deleting all): the current index stays.
 void replaceEntries(Array<Text> paths, Array<Text> links, Array<Text> titles);
 
+// Asked each time the engine is to start playing (a song, 播放, a jump), just before it
+// does: the engine starts the returned number of milliseconds later, while the windows
+// go on working. A command that comes meanwhile replaces the start that waited.
+class StartGate {
+  public:
+    virtual ~StartGate() = default;
+    virtual int beforeEngineStarts() = 0;
+};
+// The gate asked, or none (nullptr): the engine then starts at once. It must stay alive
+// until it is replaced.
+void setStartGate(StartGate* gate);
+
 } // namespace player

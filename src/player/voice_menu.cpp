@@ -2,6 +2,7 @@
 
 #include "player/media_player.h"
 #include "player/player_panel.h"
+#include "player/push_to_talk_menu.h"
 #include "player/voice_route.h"
 #include "settings/options_file.h"
 #include "shell/dialogs.h"
@@ -117,6 +118,7 @@ void switchSpeakers(bool on) {
 void showMenu(QWidget* widget, const QPoint& at) {
     QMenu menu(widget);
     fillVoiceMenu(menu);
+    addPushToTalkItem(menu);
     menu.exec(widget->mapToGlobal(at));
 }
 
@@ -162,6 +164,10 @@ void fillVoiceMenu(QMenu& menu) {
     speakers->setChecked(state().choices.alsoToSpeakers);
     speakers->setEnabled(route.playsIntoRoute());
     QObject::connect(speakers, &QAction::toggled, [](bool on) { switchSpeakers(on); });
+}
+
+bool playsIntoVoiceRoute() {
+    return state().logic && state().logic->playsIntoRoute();
 }
 
 void closeVoiceRoute() {

@@ -30,6 +30,8 @@ void startVoiceRoute(const settings::VoiceOptions& saved, bool turnOnNow);
 void turnOnVoiceRouteAtStart();
 // Fills `menu` with the two items as they stand now (opens the route if not yet open).
 void fillVoiceMenu(QMenu& menu);
+// Whether the player's music goes into the virtual microphone now.
+bool playsIntoVoiceRoute();
 // The player back to the default output and the route destroyed (clean-up, tests).
 void closeVoiceRoute();
 // How the route is opened (tests install a double; the default asks the machine).
