@@ -143,7 +143,10 @@ void choose(QWidget* parent) {
     s.chat.pushToTalkKey = *chosen;
     if (std::string why; !holdChosenKey(why))
         ShowMessage("按键通话：" + why);
-    if (int error = settings::saveOptions(&settings::Options::chat, s.chat); error != 0)
+    if (int error =
+            settings::saveOption(&settings::Options::chat,
+                                 &settings::VoiceChatOptions::pushToTalkKey, s.chat.pushToTalkKey);
+        error != 0)
         std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
 }
 

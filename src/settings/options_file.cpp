@@ -253,13 +253,8 @@ int saveOptions(const Options& options) {
     return writeOptions(optionsFilePath(), options);
 }
 
-template <typename Part> int saveOptions(Part Options::*part, const Part& value) {
-    Options options = kept();
-    options.*part = value;
-    return saveOptions(options);
+const Options& keptOptions() {
+    return kept();
 }
-template int saveOptions(VoiceOptions Options::*, const VoiceOptions&);
-template int saveOptions(VoiceChatOptions Options::*, const VoiceChatOptions&);
-template int saveOptions(DesktopLyricsOptions Options::*, const DesktopLyricsOptions&);
 
 } // namespace settings

@@ -112,8 +112,22 @@ Options loadOptions();
 // making its folder first, and keeps them as the program's options, also when the write
 // fails, so that the next save carries them. Returns 0, or the system's error number.
 [[nodiscard]] int saveOptions(const Options& options);
+// The program's options as start-up read them, with every save since.
+const Options& keptOptions();
 // saveOptions with the part `part` (&Options::voice, ...) as `value` and every other
 // part as start-up read it or as saved since.
-template <typename Part> [[nodiscard]] int saveOptions(Part Options::*part, const Part& value);
+template <typename Part> [[nodiscard]] int saveOptions(Part Options::*part, const Part& value) {
+    Options options = keptOptions();
+    options.*part = value;
+    return saveOptions(options);
+}
+// saveOptions with one option of a part changed and every other as the program holds
+// it: subsystems that own options of the same part never write over each other's.
+template <typename Part, typename T>
+[[nodiscard]] int saveOption(Part Options::*part, T Part::*option, const T& value) {
+    Options options = keptOptions();
+    options.*part.*option = value;
+    return saveOptions(options);
+}
 
 } // namespace settings

@@ -184,6 +184,17 @@ TEST_F(OptionsFileTest, APartIsSavedWithTheOthersAsTheProgramHoldsThem) {
     ASSERT_TRUE(QDir().rmdir(qtPath()));
     EXPECT_EQ(settings::saveOptions(&Options::voice, {true, false}), 0);
     EXPECT_EQ(settings::readOptions(path()), (Options{{true, false}, {"F11"}}));
+
+    // Two owners of options of one part, each saving its own: neither loses the other's.
+    EXPECT_EQ(settings::saveOption(&Options::chat, &settings::VoiceChatOptions::pushToTalkKey,
+                                   std::optional<std::string>("F9")),
+              0);
+    EXPECT_EQ(settings::saveOption(&Options::chat, &settings::VoiceChatOptions::voiceVolume, 40),
+              0);
+    const Options read = settings::readOptions(path());
+    EXPECT_EQ(read.chat.pushToTalkKey, "F9");
+    EXPECT_EQ(read.chat.voiceVolume, 40);
+    EXPECT_EQ(read.voice, (settings::VoiceOptions{true, false}));
 }
 
 } // namespace
