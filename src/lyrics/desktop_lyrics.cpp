@@ -4,7 +4,6 @@
 #include "lyrics/line_follower.h"
 #include "lyrics/lyric_line_look.h"
 #include "platform/input/hotkey.h"
-#include "platform/window/compositor_placement.h"
 #include "platform/window/overlay_window.h"
 #include "player/player.h"
 #include "shell/notes.h"
@@ -106,16 +105,6 @@ Array<WindowBox> screenBoxes() {
     return boxes;
 }
 
-// A compositor that centres the windows it is asked to move (sway) takes a new window in
-// a moment after it is mapped: asked again until it has it.
-void placeThroughCompositor(QPointer<DesktopLyricsBar> bar, int triesLeft) {
-    if (!bar || !bar->isVisible() || compositorMoveWindow(bar->winId(), bar->x(), bar->y()))
-        return;
-    if (triesLeft > 0)
-        QTimer::singleShot(100, bar,
-                           [bar, triesLeft] { placeThroughCompositor(bar, triesLeft - 1); });
-}
-
 class SongTitles final : public player::PlayerListener {
     void songStarted(const player::SongRef& song) override {
         State& s = state();
@@ -170,17 +159,16 @@ DesktopLyricsBar::DesktopLyricsBar(const settings::DesktopLyricsOptions& options
     setGeometry(box.left, box.top, box.width, box.height);
 }
 
+DesktopLyricsBar::~DesktopLyricsBar() = default;
+
 Qt::WindowFlags DesktopLyricsBar::flagsFor(bool locked) const {
+    // No window manager places, frames, focuses or stacks it: it stands where the user put
+    // it, and KeepAbove keeps it over full-screen windows.
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                            Qt::WindowDoesNotAcceptFocus;
+                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
     if (locked)
         flags |= Qt::WindowTransparentForInput;
     return flags;
-}
-
-void DesktopLyricsBar::markOverlay() {
-    if (windowHandle())
-        static_cast<void>(markOverlayWindow(winId())); // without a display nothing stands above
 }
 
 int DesktopLyricsBar::showEntry(const LyricTimeline& timeline, int k, int position) {
@@ -229,7 +217,6 @@ void DesktopLyricsBar::setLocked(bool locked) {
     // window manager could place it elsewhere.
     overrideWindowFlags(flags);
     windowHandle()->setFlags(flags);
-    markOverlay();
     applyClickThrough();
     update();
 }
@@ -237,13 +224,6 @@ void DesktopLyricsBar::setLocked(bool locked) {
 void DesktopLyricsBar::applyClickThrough() {
     if (windowHandle())
         static_cast<void>(setClickThrough(winId(), locked_)); // without a display, no pointer
-}
-
-bool DesktopLyricsBar::eventFilter(QObject* watched, QEvent* event) {
-    // Once the window is on screen a window manager has framed it: the frame is shaped too.
-    if (watched == windowHandle() && event->type() == QEvent::Expose && locked_)
-        applyClickThrough();
-    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopLyricsBar::setFontSize(int size) {
@@ -266,13 +246,10 @@ void DesktopLyricsBar::resizeEvent(QResizeEvent* event) {
 }
 
 void DesktopLyricsBar::showEvent(QShowEvent* event) {
-    // Before the window is mapped: the window manager reads its type then.
-    markOverlay();
-    windowHandle()->installEventFilter(this); // once: installing it again keeps one
-    applyClickThrough();
     QWidget::showEvent(event);
-    if (compositorPlacesWindows())
-        QTimer::singleShot(0, this, [bar = QPointer(this)] { placeThroughCompositor(bar, 20); });
+    applyClickThrough();
+    if (!keepAbove_)
+        keepAbove_ = std::make_unique<KeepAbove>(winId());
 }
 
 void DesktopLyricsBar::paintEvent(QPaintEvent*) {
@@ -288,17 +265,6 @@ void DesktopLyricsBar::mousePressEvent(QMouseEvent* event) {
         return;
     const QPoint at = event->position().toPoint();
     const BarEdges edges = edgesAt(at.x(), at.y(), width(), height(), kGripPixels);
-    if (compositorPlacesWindows()) {
-        // Such a compositor moves its windows only itself.
-        if (edges == BarEdges{})
-            windowHandle()->startSystemMove();
-        else
-            windowHandle()->startSystemResize((edges.horizontal < 0 ? Qt::LeftEdge : Qt::Edges{}) |
-                                              (edges.horizontal > 0 ? Qt::RightEdge : Qt::Edges{}) |
-                                              (edges.vertical < 0 ? Qt::TopEdge : Qt::Edges{}) |
-                                              (edges.vertical > 0 ? Qt::BottomEdge : Qt::Edges{}));
-        return;
-    }
     drag_ = Drag{event->globalPosition().toPoint(), geometry(), edges};
 }
 

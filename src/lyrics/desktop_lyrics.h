@@ -16,8 +16,10 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <memory>
 
 class Hotkey;
+class KeepAbove;
 class QMenu;
 
 namespace lyrics {
@@ -26,6 +28,7 @@ class DesktopLyricsBar : public QWidget, public LyricLinesView {
     Q_OBJECT
   public:
     explicit DesktopLyricsBar(const settings::DesktopLyricsOptions& options);
+    ~DesktopLyricsBar() override;
 
     int showEntry(const LyricTimeline& timeline, int k, int position) override;
     void showNoLines() override;
@@ -43,7 +46,6 @@ class DesktopLyricsBar : public QWidget, public LyricLinesView {
     QLabel* nextLine() const { return next_; }
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -56,8 +58,7 @@ class DesktopLyricsBar : public QWidget, public LyricLinesView {
 
   private:
     Qt::WindowFlags flagsFor(bool locked) const;
-    void markOverlay();
-    // The pointer let through while locked, the window manager's frame included.
+    // The pointer let through while locked.
     void applyClickThrough();
     void layOut();
     void showLines(const Text& current, const Text& next);
@@ -78,6 +79,7 @@ class DesktopLyricsBar : public QWidget, public LyricLinesView {
         BarEdges edges;
     };
     std::optional<Drag> drag_;
+    std::unique_ptr<KeepAbove> keepAbove_; // from the first show on
 };
 
 // Start-up: the bar as the options left it (shown or not, its place, lock, font and
