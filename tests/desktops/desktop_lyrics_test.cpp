@@ -53,32 +53,34 @@ class FullScreenGame {
 
     Window window() const { return window_; }
 
-    // True once the window covers the whole screen.
+    // True once the window covers the whole screen. A window manager that took the window
+    // in before it read its state (sway, at times) is asked again, as a game asks after
+    // its window is up.
     bool fullScreen() {
+        const QSize now = size();
+        if (now.isValid() && now != QSize(1280, 1024) && !askedAgain_) {
+            askedAgain_ = true;
+            message("_NET_WM_STATE", 1 /* add */,
+                    XInternAtom(display_.get(), "_NET_WM_STATE_FULLSCREEN", False));
+        }
+        return now == QSize(1280, 1024);
+    }
+    // Its size while it is on screen, else none.
+    QSize size() {
         read();
         XWindowAttributes attributes{};
-        Display* d = display_.get();
-        if (!XGetWindowAttributes(d, window_, &attributes) || attributes.map_state != IsViewable)
-            return false;
-        return attributes.width == DisplayWidth(d, DefaultScreen(d)) &&
-               attributes.height == DisplayHeight(d, DefaultScreen(d));
+        if (!XGetWindowAttributes(display_.get(), window_, &attributes) ||
+            attributes.map_state != IsViewable)
+            return {};
+        return {attributes.width, attributes.height};
     }
 
     // Asks the window manager to bring the game forward and focus it, as a task bar
     // does, and raises it.
     void bringForward() {
-        Display* d = display_.get();
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window_;
-        event.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2; // a pager
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, DefaultRootWindow(d), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XRaiseWindow(d, window_);
-        XFlush(d);
+        message("_NET_ACTIVE_WINDOW", 2 /* a pager */, CurrentTime);
+        XRaiseWindow(display_.get(), window_);
+        XFlush(display_.get());
     }
 
     // The screen points the game was clicked at, so far.
@@ -88,6 +90,21 @@ class FullScreenGame {
     }
 
   private:
+    // A request about the window to the window manager.
+    void message(const char* type, long first, long second) {
+        Display* d = display_.get();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = XInternAtom(d, type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = first;
+        event.xclient.data.l[1] = second;
+        XSendEvent(d, DefaultRootWindow(d), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(d);
+    }
+
     void read() {
         Display* d = display_.get();
         while (XPending(d)) {
@@ -100,6 +117,7 @@ class FullScreenGame {
 
     std::unique_ptr<Display, int (*)(Display*)> display_;
     Window window_ = 0;
+    bool askedAgain_ = false;
     std::vector<QPoint> clicks_;
 };
 
@@ -245,7 +263,8 @@ TEST_F(DesktopLyricsTest, TheLockedBarStaysOverAFullScreenGameAndLetsItsClicksTh
     EXPECT_EQ(box, QRect(kBarLeft, kBarTop, kBarWidth, kBarHeight));
 
     FullScreenGame game;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return game.fullScreen(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game.fullScreen(); }, kWaitMs))
+        << "the game stands " << game.size().width() << "x" << game.size().height();
     game.bringForward();
     EXPECT_TRUE(QTest::qWaitFor([&] { return barOverGame(display, box); }, kWaitMs))
         << barOverGame(display, box).message();
@@ -278,28 +297,18 @@ TEST_F(DesktopLyricsTest, ThePlaceTheUserGaveTheBarIsKeptAfterARestart) {
         const Window bar = barOf(program);
         ASSERT_NE(bar, 0u) << "the bar did not appear";
         Display* display = program.display();
-        if (qEnvironmentVariableIsSet("SWAYSOCK")) {
-            // sway moves its windows only itself: the user's drag is its own.
-            QProcess mover;
-            mover.start(QStringLiteral("swaymsg"),
-                        {QStringLiteral("[id=%1] move absolute position %2 px %3 px")
-                             .arg(bar)
-                             .arg(moved.x())
-                             .arg(moved.y())});
-            ASSERT_TRUE(mover.waitForFinished(kWaitMs));
-        } else {
-            // Dragged by its middle, in steps as a hand moves.
-            X11Input input;
-            ASSERT_TRUE(input.connected());
-            const QPoint from(kBarLeft + kBarWidth / 2, kBarTop + kBarHeight / 2);
-            input.placePointer(from.x(), from.y());
-            input.button(MouseButton::Left, true);
-            for (int step = 1; step <= 10; ++step) {
-                const QPoint at = from + (moved - QPoint(kBarLeft, kBarTop)) * step / 10;
-                input.placePointer(at.x(), at.y());
-            }
-            input.button(MouseButton::Left, false);
+        // Dragged by its middle, in steps as a hand moves (on a Wayland desktop too: the
+        // bar is an X11 window that moves itself).
+        X11Input input;
+        ASSERT_TRUE(input.connected());
+        const QPoint from(kBarLeft + kBarWidth / 2, kBarTop + kBarHeight / 2);
+        input.placePointer(from.x(), from.y());
+        input.button(MouseButton::Left, true);
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (moved - QPoint(kBarLeft, kBarTop)) * step / 10;
+            input.placePointer(at.x(), at.y());
         }
+        input.button(MouseButton::Left, false);
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return clientBox(display, bar).topLeft() == moved; }, kWaitMs))
             << "the bar stands at " << clientBox(display, bar).x() << ","
