@@ -105,6 +105,12 @@ Array<WindowBox> screenBoxes() {
     return boxes;
 }
 
+// The X11 services work on the program's own windows only when they are X windows (not
+// on Qt's offscreen platform, whose window numbers are its own).
+bool onX11() {
+    return QGuiApplication::platformName() == u"xcb";
+}
+
 class SongTitles final : public player::PlayerListener {
     void songStarted(const player::SongRef& song) override {
         State& s = state();
@@ -129,7 +135,7 @@ void toggleShown() {
 } // namespace
 
 DesktopLyricsBar::DesktopLyricsBar(const settings::DesktopLyricsOptions& options)
-    : locked_(options.locked), seeThrough_(compositingManagerRunning()) {
+    : locked_(options.locked), seeThrough_(onX11() && compositingManagerRunning()) {
     setObjectName(u"桌面歌词"_qs);
     setWindowTitle(toQt(kBarTitle));
     setWindowFlags(flagsFor(locked_));
@@ -222,7 +228,7 @@ void DesktopLyricsBar::setLocked(bool locked) {
 }
 
 void DesktopLyricsBar::applyClickThrough() {
-    if (windowHandle())
+    if (windowHandle() && onX11())
         static_cast<void>(setClickThrough(winId(), locked_)); // without a display, no pointer
 }
 
@@ -248,7 +254,7 @@ void DesktopLyricsBar::resizeEvent(QResizeEvent* event) {
 void DesktopLyricsBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     applyClickThrough();
-    if (!keepAbove_)
+    if (!keepAbove_ && onX11())
         keepAbove_ = std::make_unique<KeepAbove>(winId());
 }
 

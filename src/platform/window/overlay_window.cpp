@@ -84,12 +84,13 @@ bool setClickThrough(unsigned long window, bool through) {
     const DisplayHandle display = openDisplay();
     if (!display)
         return false;
+    // A window that is gone lets nothing through and takes nothing.
+    const XErrorsCaught caught(display.get(), [](int) { return true; });
     if (through)
         XShapeCombineRectangles(display.get(), window, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
                                 Unsorted);
     else
         XShapeCombineMask(display.get(), window, ShapeInput, 0, 0, None, ShapeSet); // all of it
-    XSync(display.get(), False);
     return true;
 }
 
