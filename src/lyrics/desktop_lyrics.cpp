@@ -47,7 +47,8 @@ struct State {
     settings::DesktopLyricsOptions saved; // as the file holds them
     Hotkey* key = nullptr;
     QPointer<DesktopLyricsBar> bar;
-    Text title;
+    Text title = kBarTitle; // of the song started last; the bar's own name before one
+
     QTimer* saveTimer = nullptr;
 };
 
@@ -387,7 +388,7 @@ void stopDesktopLyrics() {
     if (lyricLinesView() == s.bar)
         setLyricLinesView(nullptr);
     delete s.bar;
-    s.title.clear();
+    s.title = kBarTitle;
 }
 
 bool desktopLyricsShown() {
