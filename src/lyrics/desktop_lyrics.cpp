@@ -259,6 +259,11 @@ void DesktopLyricsBar::showEvent(QShowEvent* event) {
         keepAbove_ = std::make_unique<KeepAbove>(winId());
 }
 
+void DesktopLyricsBar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    keepAbove_.reset(); // hidden, it need not hear of every window that moves
+}
+
 void DesktopLyricsBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!seeThrough_)

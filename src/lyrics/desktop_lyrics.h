@@ -47,6 +47,7 @@ class DesktopLyricsBar : public QWidget, public LyricLinesView {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -79,7 +80,7 @@ class DesktopLyricsBar : public QWidget, public LyricLinesView {
         BarEdges edges;
     };
     std::optional<Drag> drag_;
-    std::unique_ptr<KeepAbove> keepAbove_; // from the first show on
+    std::unique_ptr<KeepAbove> keepAbove_; // while shown
 };
 
 // Start-up: the bar as the options left it (shown or not, its place, lock, font and
