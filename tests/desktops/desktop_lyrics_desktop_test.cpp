@@ -34,14 +34,18 @@ bool onWayland() {
 }
 
 // A game of another X client: a window that asks the window manager for the whole
-// screen, in one flat colour, which writes down where it was clicked.
+// screen, in one flat colour, which writes down where it was clicked. Brought forward,
+// it raises itself above every window, as a window raises itself where no window
+// manager stacks the windows.
 class FullScreenGame {
   public:
     FullScreenGame() : display_(XOpenDisplay(nullptr), XCloseDisplay) {
         if (!display_)
             return;
         Display* d = display_.get();
-        window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 0, kGameBlue);
+        // As large as the screen from the start, as a game makes it: without a window
+        // manager nobody else makes it so.
+        window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1280, 1024, 0, 0, kGameBlue);
         XStoreName(d, window_, "game");
         XSelectInput(d, window_, ButtonPressMask | StructureNotifyMask);
         Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
