@@ -48,7 +48,6 @@ struct State {
     Hotkey* key = nullptr;
     QPointer<DesktopLyricsBar> bar;
     Text title = kBarTitle; // of the song started last; the bar's own name before one
-
     QTimer* saveTimer = nullptr;
 };
 
