@@ -31,12 +31,13 @@ void applyLyricColours(int lyricColour, int highlightColour);
 void clearLyricLabels();
 // Shows the last entry at or before `position` (ms); redraws only when that entry
 // changed unless `force`, and moves the fill of a karaoke line. False when there is
-// nothing to show or no open lyrics window.
+// nothing to show or nowhere to show it (no lyrics window, no bar shown).
 bool updateLyricDisplay(int position, bool force);
 // updateLyricDisplay(position, false) that also gives the milliseconds from `position`
 // until what the lines show next changes, from the same timeline: the next entry
 // starts, or on a karaoke line the next word starts or the fill moves on by a pixel (at
-// most one step every kFillStepMs). -1 when nothing more changes or nothing is drawn.
+// most one step every kFillStepMs), the bar's fill included. -1 when nothing more
+// changes or nothing is drawn.
 int updateLyricDisplayAndTimeNext(int position);
 // The shortest step between two moves of a karaoke line's fill.
 inline constexpr int kFillStepMs = 10;
