@@ -10,6 +10,7 @@
 #include "platform/paths/program_folders.h"
 #include "settings/options_file.h"
 
+#include <QMenu>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -117,6 +118,36 @@ TEST_F(DesktopLyricsTest, ItsKeyShowsAndHidesItAndTheOptionsFileKeepsEachChange)
 
     stopDesktopLyrics();
     EXPECT_EQ(key_.calls.back(), "release");
+}
+
+TEST_F(DesktopLyricsTest, TheMenusOfBothWindowsShowLockAndUnlockIt) {
+    start();
+    // The lyrics window and the main window's 歌词标签 offer the items on a right-click.
+    EXPECT_EQ(lyricsForm()->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(mainForm().findChild<QWidget*>(u"歌词标签"_qs)->contextMenuPolicy(),
+              Qt::CustomContextMenu);
+    const auto items = [] {
+        auto menu = std::make_unique<QMenu>();
+        addDesktopLyricsItems(*menu);
+        return menu;
+    };
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        for (const char* text : {"桌面歌词", "锁定桌面歌词"}) {
+            const std::unique_ptr<QMenu> menu = items();
+            QAction* item = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == toQt(text))
+                    item = action;
+            ASSERT_NE(item, nullptr) << text;
+            EXPECT_EQ(item->isChecked(), !on);
+            item->trigger();
+        }
+        EXPECT_EQ(desktopLyricsShown(), on);
+        EXPECT_EQ(desktopLyricsLocked(), on);
+        EXPECT_EQ(saved().shown, on);
+        EXPECT_EQ(saved().locked, on);
+    }
 }
 
 TEST_F(DesktopLyricsTest, DraggedAndItsFontSizedItsPlaceAndFontAreSavedOnce) {
