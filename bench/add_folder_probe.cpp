@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     SetProgramDirectory(argv[1]);
     FolderAnswer answer(argv[2]);
     setDialogs(&answer);
-    X11Hotkey stopKey;
-    startProgram(stopKey);
+    X11Hotkey stopKey, lyricsKey;
+    startProgram(stopKey, lyricsKey);
     ListBox* list = player::panel().列表框1;
     const int before = list->count();
 

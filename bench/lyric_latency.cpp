@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     player::mediaPlayer().setMci(timed);
     PaintWatch watch;
     app.installEventFilter(&watch);
-    X11Hotkey stopKey;
-    startProgram(stopKey);
+    X11Hotkey stopKey, lyricsKey;
+    startProgram(stopKey, lyricsKey);
 
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {

@@ -5,6 +5,7 @@
 #include "automation/automation.h"
 #include "desktop/media_keys.h"
 #include "desktop/one_program.h"
+#include "lyrics/desktop_lyrics.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/lyrics_window.h"
 #include "platform/codepage/file_names.h"
@@ -49,12 +50,13 @@ void laterStart(const desktop::Words& words) {
 }
 
 // The main window's created handler; `line` is the program's command line.
-void mainWindowCreated(const CommandLine& line, Hotkey& stopKey) {
+void mainWindowCreated(const CommandLine& line, Hotkey& stopKey, Hotkey& lyricsKey) {
     RegisterDropTarget(mainForm());
     // Read once; each part goes to the subsystem it sets.
     const settings::Options options = settings::loadOptions();
     // The stop key before any window shows, so that it works from the moment they do.
     automation::bindScriptHotkey(stopKey, options.automation.stopKey);
+    lyrics::startDesktopLyrics(options.desktopLyrics, lyricsKey);
     // Media keys and the desktop's media widgets, from the first song on; without a
     // session bus the program runs as before.
     if (QString whyNot; !desktop::startMediaKeys(whyNot))
@@ -83,6 +85,7 @@ void cleanUp() {
     // The last change of the playlist reaches the disk before the program ends.
     player::waitForListSaved();
     appearance::releaseSkin();
+    lyrics::stopDesktopLyrics();
     lyrics::clearLyricTimeline();
     lyrics::resetState();
     player::resetState();
@@ -99,7 +102,7 @@ void registerMainWindowPanels() {
                          appearance::buildPanel, lyrics::buildPanel});
 }
 
-void startProgram(Hotkey& stopKey, const CommandLine& line) {
+void startProgram(Hotkey& stopKey, Hotkey& lyricsKey, const CommandLine& line) {
     installChineseTranslations();
     player::resetState();
     lyrics::resetState();
@@ -114,8 +117,9 @@ void startProgram(Hotkey& stopKey, const CommandLine& line) {
     // The lyrics window follows the player's songs.
     player::subscribe(lyrics::playerListener());
     registerMainWindowPanels();
-    bindEvent(FormId::Main, Event::Created,
-              [line, &stopKey](const EventArgs&) { mainWindowCreated(line, stopKey); });
+    bindEvent(FormId::Main, Event::Created, [line, &stopKey, &lyricsKey](const EventArgs&) {
+        mainWindowCreated(line, stopKey, lyricsKey);
+    });
 
     LoadForm(FormId::Main, nullptr, false);
 }
@@ -138,8 +142,8 @@ std::optional<int> handToRunningProgram(const CommandLine& line) {
 
 int runProgram(const CommandLine& line) {
     // Made once the application exists; its presses are read in the event loop.
-    X11Hotkey stopKey;
-    startProgram(stopKey, line);
+    X11Hotkey stopKey, lyricsKey;
+    startProgram(stopKey, lyricsKey, line);
     QApplication::exec();
     return 0;
 }

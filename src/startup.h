@@ -6,12 +6,13 @@
 
 // Start-up: the globals, the clean-up routine, the embedded skin engine, every
 // subsystem's handlers, then the main window (whose created handler does the rest: the
-// songs and options of `line`, the unattended script's start/stop key on `stopKey`).
+// songs and options of `line`, the unattended script's start/stop key on `stopKey`, the
+// desktop lyrics' show/hide key on `lyricsKey`).
 class Hotkey;
 // The main window's panels, each built by its owner (start-up, and tests of the whole
 // window).
 void registerMainWindowPanels();
-void startProgram(Hotkey& stopKey, const CommandLine& line = {});
+void startProgram(Hotkey& stopKey, Hotkey& lyricsKey, const CommandLine& line = {});
 // startProgram, then the event loop. Returns the exit code.
 int runProgram(const CommandLine& line);
 // One program per user: hands `line` to the program already running for this user (its

@@ -29,9 +29,14 @@ int waitFor(int due) {
     return std::max(wait, kShortestWaitMs);
 }
 
+// The desktop lyrics bar's timer while it is shown, which keeps going when the lyrics
+// window closes; the lyrics window's otherwise. The other one stands still.
 void setLyricTimer(int ms) {
+    LyricLinesView* view = lyricLinesView();
     if (LyricsForm* window = lyricsForm())
-        window->lyricTimer->setInterval(ms);
+        window->lyricTimer->setInterval(view ? 0 : ms);
+    if (view)
+        view->lyricTimer().setInterval(ms);
 }
 
 } // namespace

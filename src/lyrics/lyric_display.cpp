@@ -21,6 +21,7 @@ const Text kBlankLine = " ";
 
 LyricLabels labels;
 int shownLine = 0; // index of the lyric line last drawn
+LyricLinesView* linesView = nullptr;
 
 // The ten labels around the current line that still exist.
 template <class Fn> void forEachOrdinaryLabel(Fn fn) {
@@ -58,6 +59,14 @@ int shownLyricLine() {
     return shownLine;
 }
 
+void setLyricLinesView(LyricLinesView* view) {
+    linesView = view;
+}
+
+LyricLinesView* lyricLinesView() {
+    return linesView;
+}
+
 void resetLyricDisplay() {
     labels = {};
     shownLine = 0;
@@ -88,6 +97,8 @@ void applyLyricColours(int lyricColour, int highlightColour) {
 
 void clearLyricLabels() {
     forEachLyricLabel([](TransparentLabel& label) { setCaption(&label, {}); });
+    if (linesView)
+        linesView->showNoLines();
 }
 
 namespace {
@@ -106,13 +117,21 @@ std::optional<KaraokeProgress> progressAt(const LyricTimeline& timeline, int k, 
     return karaokeProgress(timeline, k, position);
 }
 
+struct Drawn {
+    int entry = -1;      // -1: nothing to show, or nowhere to show it
+    int viewWaitMs = -1; // until the view's next change
+};
+
 // Shows the entry at `position` of this snapshot, whose times and lines belong
-// together; returns it, or -1 when there is nothing to show or no open lyrics window.
-// The current line of a karaoke song follows the position at every call.
-int drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
-    if (timeline.empty() || !labels.current)
-        return -1;
+// together, on the labels and the view. The current line of a karaoke song follows the
+// position at every call.
+Drawn drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
+    if (timeline.empty() || (!labels.current && !linesView))
+        return {};
     const int k = entryAt(timeline, position);
+    const int viewWait = linesView ? linesView->showEntry(timeline, k, position) : -1;
+    if (!labels.current)
+        return {k, viewWait};
     if (k != shownLine || force) {
         showLyricLines(timeline, k);
         if (k != shownLine && k >= 1)
@@ -121,28 +140,39 @@ int drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
         shownLine = k;
     }
     LyricLineLook::of(labels.current).setProgress(progressAt(timeline, k, position));
-    return k;
+    return {k, viewWait};
+}
+
+// The sooner of two waits, -1 meaning none.
+int sooner(int a, int b) {
+    return a < 0 ? b : b < 0 ? a : std::min(a, b);
 }
 
 } // namespace
 
+int nextFillMs(const NextWord& word, double pixels) {
+    if (word.sungWordMs > 0 && pixels >= 1)
+        return std::min(word.waitMs,
+                        std::max(kFillStepMs, static_cast<int>(word.sungWordMs / pixels)));
+    return word.waitMs;
+}
+
 bool updateLyricDisplay(int position, bool force) {
-    return drawEntryAt(*lyricTimeline(), position, force) >= 0;
+    return drawEntryAt(*lyricTimeline(), position, force).entry >= 0;
 }
 
 int updateLyricDisplayAndTimeNext(int position) {
     std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
-    const int k = drawEntryAt(*timeline, position, false);
+    const Drawn drawn = drawEntryAt(*timeline, position, false);
+    const int k = drawn.entry;
     if (k < 0)
         return -1;
     int wait = k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
+    wait = sooner(wait, drawn.viewWaitMs);
+    if (!labels.current)
+        return wait;
     if (const std::optional<NextWord> word = nextKaraokeWord(*timeline, k, position)) {
-        int step = word->waitMs;
-        const double pixels = LyricLineLook::of(labels.current).sungWordWidth();
-        if (word->sungWordMs > 0 && pixels >= 1)
-            step =
-                std::min(step, std::max(kFillStepMs, static_cast<int>(word->sungWordMs / pixels)));
-        wait = wait < 0 ? step : std::min(wait, step);
+        wait = sooner(wait, nextFillMs(*word, LyricLineLook::of(labels.current).sungWordWidth()));
     }
     return wait;
 }

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+class FormTimer;
+
 namespace lyrics {
 
 // Names one label of the lyrics window; empty once that window has closed.
@@ -29,18 +31,40 @@ void applyLyricColours(int lyricColour, int highlightColour);
 void clearLyricLabels();
 // Shows the last entry at or before `position` (ms); redraws only when that entry
 // changed unless `force`, and moves the fill of a karaoke line. False when there is
-// nothing to show or no open lyrics window.
+// nothing to show or nowhere to show it (no lyrics window, no bar shown).
 bool updateLyricDisplay(int position, bool force);
 // updateLyricDisplay(position, false) that also gives the milliseconds from `position`
 // until what the lines show next changes, from the same timeline: the next entry
 // starts, or on a karaoke line the next word starts or the fill moves on by a pixel (at
-// most one step every kFillStepMs). -1 when nothing more changes or nothing is drawn.
+// most one step every kFillStepMs), the bar's fill included. -1 when nothing more
+// changes or nothing is drawn.
 int updateLyricDisplayAndTimeNext(int position);
 // The shortest step between two moves of a karaoke line's fill.
 inline constexpr int kFillStepMs = 10;
+// Milliseconds until a fill that stands at `word`, the word being sung `pixels` wide,
+// next moves: the next word starts, or the fill moves on by a pixel.
+int nextFillMs(const NextWord& word, double pixels);
 // Entry k (0 = before the first entry) in the middle, its neighbours around it, " "
 // where the timeline has no entry; plain lyrics from the top.
 void showLyricLines(const LyricTimeline& timeline, int k);
+
+// A view of the lines besides the lyrics window's labels (the desktop lyrics bar), told
+// what to show at every update of the labels, also while the lyrics window is closed.
+class LyricLinesView {
+  public:
+    virtual ~LyricLinesView() = default;
+    // Entry `k` of `timeline` (0 = before the first) at `position`; returns the
+    // milliseconds until what the view shows next changes, -1 when nothing more does.
+    virtual int showEntry(const LyricTimeline& timeline, int k, int position) = 0;
+    // No lines are drawn (a search started or found nothing).
+    virtual void showNoLines() = 0;
+    // Wakes the lines for their next change while the view is shown, in place of the
+    // lyrics window's timer, so that they go on while that window is closed.
+    virtual FormTimer& lyricTimer() = 0;
+};
+// The view shown now, nullptr for none.
+void setLyricLinesView(LyricLinesView* view);
+LyricLinesView* lyricLinesView();
 
 const LyricLabels& lyricLabels();
 // Index of the lyric line last drawn.

@@ -1,5 +1,6 @@
 #include "lyrics/lyrics_window.h"
 
+#include "lyrics/desktop_lyrics.h"
 #include "lyrics/docking.h"
 #include "platform/window/compositor_placement.h"
 #include "shell/form_builders.h"
@@ -101,6 +102,7 @@ LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
     lyricTimer = new FormTimer(this, "时钟1");
 
     connect(关闭按钮, &QToolButton::clicked, this, &QWidget::close);
+    bindDesktopLyricsMenu(this);
     // From the user's own move on, the window stands where the user puts it.
     connect(this, &Form::userMoveStarted, this, [this] { placing.userMoving = true; });
     if (docking.docked)
@@ -165,6 +167,7 @@ void registerLyricsWindowHandlers() {
 void buildPanel(Form& window) {
     TransparentLabel* label = tlabel(&window, "歌词标签", 616, 157, 32, 24, "歌词");
     QObject::connect(label, &TransparentLabel::pressed, label, toggleLyricsWindow);
+    bindDesktopLyricsMenu(label);
 }
 
 } // namespace lyrics

@@ -54,7 +54,7 @@ class StartupTest : public testing::Test {
         for (std::string& arg : args)
             argv.push_back(arg.data());
         SetCommandLine(static_cast<int>(argv.size()), argv.data());
-        startProgram(stopKey_);
+        startProgram(stopKey_, lyricsKey_);
         QCoreApplication::processEvents();
     }
 
@@ -79,7 +79,7 @@ class StartupTest : public testing::Test {
     QTemporaryDir dir_;
     Text folder_;
     ScopedDialogs dialogs_;
-    RecordingHotkey stopKey_;
+    RecordingHotkey stopKey_, lyricsKey_;
     int terminations_ = 0;
 };
 
