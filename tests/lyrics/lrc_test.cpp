@@ -138,6 +138,36 @@ TEST(ParseLrc, TextsToTimelines) {
     }
 }
 
+// Lyric sites and long recordings also write a line's time as seconds alone or with
+// hours in front; words inside a line still need a ":" to be times.
+TEST(ParseLrc, SecondsOnlyAndHourTags) {
+    struct Case {
+        const char* name;
+        Text text;
+        LyricTimeline expected;
+    } cases[] = {
+        {"whole seconds", "[35]a", timelineOf({{35000, "a"}})},
+        {"seconds with hundredths", "[52.78]b", timelineOf({{52780, "b"}})},
+        {"hours, minutes, seconds", "[1:03:56.66]c", timelineOf({{3836660, "c"}})},
+        {"hours with blanks around", "[ 0:00:01.5 ]d", timelineOf({{1500, "d"}})},
+        {"mixed with minute tags, in time order", "[00:40]x\r\n[35]y\r\n[0:00:36.00]z",
+         timelineOf({{35000, "y"}, {36000, "z"}, {40000, "x"}})},
+        {"three pieces without a fraction stay mm:ss:xx", "[01:02:03]e",
+         timelineOf({{62030, "e"}})},
+        {"a number inside the text is no word", "[12]I <3 you [2]",
+         timelineOf({{12000, "I <3 you [2]"}})},
+        {"a seconds tag before a time tag", "[5][00:06]f", timelineOf({{5000, "f"}, {6000, "f"}})},
+        {"an offset moves them too", "[offset:500]\n[1.5]g", timelineOf({{1000, "g"}})},
+        {"a letter makes it no tag", "[00:01]a\r\n[35s]h", timelineOf({{1000, "a"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyricTimeline timeline;
+        EXPECT_TRUE(parseLrc(c.text, timeline));
+        EXPECT_EQ(timeline, c.expected);
+    }
+}
+
 TEST(ParseLrc, WordTimesLeaveTheTextAndStayAsOffsetsFromTheLine) {
     struct Case {
         const char* name;
