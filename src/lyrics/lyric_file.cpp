@@ -202,7 +202,9 @@ bool loadLyricFile(const Text& path, std::optional<LyricTimeline>& timeline) {
         return false;
     timeline.emplace();
     std::optional<Bytes> content = readLyricFile(path);
-    return parseLrc(content ? lyricFileText(*content) : Text{}, *timeline);
+    const bool parsed = parseLrc(content ? lyricFileText(*content) : Text{}, *timeline);
+    timeline->source = path;
+    return parsed;
 }
 
 } // namespace lyrics
