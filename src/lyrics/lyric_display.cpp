@@ -1,6 +1,7 @@
 #include "lyrics/lyric_display.h"
 
 #include "lyrics/lyric_line_look.h"
+#include "lyrics/lyric_shift.h"
 #include "shell/controls.h"
 #include "shell/qt_text.h"
 
@@ -127,23 +128,37 @@ int drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
 } // namespace
 
 bool updateLyricDisplay(int position, bool force) {
-    return drawEntryAt(*lyricTimeline(), position, force) >= 0;
+    std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
+    return drawEntryAt(*timeline, shiftedPosition(*timeline, position), force) >= 0;
 }
 
-int updateLyricDisplayAndTimeNext(int position) {
+int updateLyricDisplayAndTimeNext(int songPosition, bool* onTime) {
     std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
+    const int position = shiftedPosition(*timeline, songPosition);
     const int k = drawEntryAt(*timeline, position, false);
     if (k < 0)
         return -1;
     int wait = k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
+    bool due = true;
     if (const std::optional<NextWord> word = nextKaraokeWord(*timeline, k, position)) {
         int step = word->waitMs;
-        const double pixels = LyricLineLook::of(labels.current).sungWordWidth();
-        if (word->sungWordMs > 0 && pixels >= 1)
-            step =
-                std::min(step, std::max(kFillStepMs, static_cast<int>(word->sungWordMs / pixels)));
-        wait = wait < 0 ? step : std::min(wait, step);
+        bool fill = false;
+        const LyricLineLook& look = LyricLineLook::of(labels.current);
+        const double pixels = look.sungWordWidth();
+        if (word->sungWordMs > 0 && pixels >= 1) {
+            // A pixel at a time, and no more often than the screen shows a new frame.
+            const int fillStep = std::max(
+                {kFillStepMs, look.frameIntervalMs(), static_cast<int>(word->sungWordMs / pixels)});
+            fill = fillStep < step;
+            step = std::min(step, fillStep);
+        }
+        if (wait < 0 || step < wait) {
+            wait = step;
+            due = !fill;
+        }
     }
+    if (onTime)
+        *onTime = due;
     return wait;
 }
 

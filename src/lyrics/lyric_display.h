@@ -34,8 +34,11 @@ bool updateLyricDisplay(int position, bool force);
 // updateLyricDisplay(position, false) that also gives the milliseconds from `position`
 // until what the lines show next changes, from the same timeline: the next entry
 // starts, or on a karaoke line the next word starts or the fill moves on by a pixel (at
-// most one step every kFillStepMs). -1 when nothing more changes or nothing is drawn.
-int updateLyricDisplayAndTimeNext(int position);
+// most one step every kFillStepMs, and every frame of the screen). -1 when nothing more
+// changes or nothing is drawn. `onTime`, when given, tells whether that change is due at
+// that moment (an entry or a word starts) rather than the fill's next step, which may
+// come a little later.
+int updateLyricDisplayAndTimeNext(int position, bool* onTime = nullptr);
 // The shortest step between two moves of a karaoke line's fill.
 inline constexpr int kFillStepMs = 10;
 // Entry k (0 = before the first entry) in the middle, its neighbours around it, " "

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -111,6 +112,14 @@ double LyricLineLook::advanceTo(int byteCount) const {
 
 double LyricLineLook::sungWordWidth() const {
     return progress_ ? advanceTo(progress_->wordEnd) - advanceTo(progress_->wordStart) : 0;
+}
+
+int LyricLineLook::frameIntervalMs() const {
+    // A screen that tells no rate (a virtual one) is taken for the common 60 Hz.
+    constexpr double kCommonRate = 60;
+    const QScreen* screen = label_->screen();
+    const double rate = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : kCommonRate;
+    return static_cast<int>(std::ceil(1000 / rate));
 }
 
 bool LyricLineLook::eventFilter(QObject* watched, QEvent* event) {

@@ -42,6 +42,9 @@ class LyricLineLook : public QObject {
     // Width in pixels of the word being sung (0 when there is none): how far its fill
     // moves while it is sung.
     double sungWordWidth() const;
+    // Milliseconds between two frames of the screen the line is shown on: moving the
+    // fill more often shows nothing more.
+    int frameIntervalMs() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
