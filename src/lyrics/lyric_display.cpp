@@ -70,12 +70,14 @@ void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef
     labels.below = below;
     labels.current = current;
     applyLyricColours(lyricColour, highlightColour);
-    // The switch selects the program's own drawing of the line: shadowed, and filled
-    // as it is sung.
+    // The switch selects the program's own drawing of the line: shadowed, the current
+    // line outlined, and filled as it is sung.
     forEachLyricLabel([](TransparentLabel& label) {
         label.setTextColourSwitch(1);
         LyricLineLook::of(&label);
     });
+    if (labels.current)
+        LyricLineLook::of(labels.current).setOutlined(true);
 }
 
 void applyLyricColours(int lyricColour, int highlightColour) {

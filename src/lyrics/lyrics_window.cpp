@@ -86,7 +86,7 @@ void showShiftNote(LyricsForm& window, const Text& text) {
         hide->setSingleShot(true);
         hide->setInterval(kShiftNoteMs);
         QObject::connect(hide, &QTimer::timeout, note, &QWidget::hide);
-        LyricLineLook::of(note);
+        LyricLineLook::of(note).setOutlined(true);
     }
     note->setTextColour(settings().highlightColour);
     setCaption(note, text);
