@@ -114,7 +114,9 @@ void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) 
     const double to = splitAt(*progress_);
     const int left = static_cast<int>(std::floor(std::min(*from, to))) - 1;
     const int right = static_cast<int>(std::ceil(std::max(*from, to))) + 2;
-    label_->update(left, 0, right - left, label_->height());
+    // Painted at once rather than asked for: the fill moves many times a second, and an
+    // asked-for paint costs the event loop one more wake-up each time.
+    label_->repaint(left, 0, right - left, label_->height());
 }
 
 const LyricLineLook::Measures& LyricLineLook::measures() const {
