@@ -89,13 +89,26 @@ TEST(BuildTimeline, ExchangeSortOrderForEqualTimes) {
     }
 }
 
+// A text and the timeline it gives.
+struct ParseCase {
+    const char* name;
+    Text text;
+    LyricTimeline expected;
+};
+
+// Each text replaces whatever timeline stood before.
+template <std::size_t N> void expectTimelines(const ParseCase (&cases)[N]) {
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyricTimeline timeline = timelineOf({{1, "left over from before"}});
+        EXPECT_EQ(parseLrc(c.text, timeline), !c.expected.empty());
+        EXPECT_EQ(timeline, c.expected);
+    }
+}
+
 // A timeline of entries without word times.
 TEST(ParseLrc, TextsToTimelines) {
-    struct Case {
-        const char* name;
-        Text text;
-        LyricTimeline expected;
-    } cases[] = {
+    const ParseCase cases[] = {
         {"one line", "[00:12.50]abc", timelineOf({{12500, "abc"}})},
         {"two tags, one text", "[00:12.00][01:30.50]refrain",
          timelineOf({{12000, "refrain"}, {90500, "refrain"}})},
@@ -130,22 +143,13 @@ TEST(ParseLrc, TextsToTimelines) {
         {"blank lines: nothing", "  \r\n\r\n\t", {}},
         {"empty", "", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LyricTimeline timeline = timelineOf({{1, "left over from before"}});
-        EXPECT_EQ(parseLrc(c.text, timeline), !c.expected.empty());
-        EXPECT_EQ(timeline, c.expected);
-    }
+    expectTimelines(cases);
 }
 
 // Lyric sites and long recordings also write a line's time as seconds alone or with
 // hours in front; words inside a line still need a ":" to be times.
 TEST(ParseLrc, SecondsOnlyAndHourTags) {
-    struct Case {
-        const char* name;
-        Text text;
-        LyricTimeline expected;
-    } cases[] = {
+    const ParseCase cases[] = {
         {"whole seconds", "[35]a", timelineOf({{35000, "a"}})},
         {"seconds with hundredths", "[52.78]b", timelineOf({{52780, "b"}})},
         {"hours, minutes, seconds", "[1:03:56.66]c", timelineOf({{3836660, "c"}})},
@@ -160,12 +164,7 @@ TEST(ParseLrc, SecondsOnlyAndHourTags) {
         {"an offset moves them too", "[offset:500]\n[1.5]g", timelineOf({{1000, "g"}})},
         {"a letter makes it no tag", "[00:01]a\r\n[35s]h", timelineOf({{1000, "a"}})},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LyricTimeline timeline;
-        EXPECT_TRUE(parseLrc(c.text, timeline));
-        EXPECT_EQ(timeline, c.expected);
-    }
+    expectTimelines(cases);
 }
 
 TEST(ParseLrc, WordTimesLeaveTheTextAndStayAsOffsetsFromTheLine) {

@@ -59,13 +59,24 @@ TEST_F(LyricFileTest, EveryEncodingAndLineEndGivesTheSameTimeline) {
     }
 }
 
+// A file's content, the encoding it is found to be in and its text.
+struct EncodingCase {
+    const char* name;
+    Bytes content;
+    LyricEncoding encoding;
+    Text text;
+};
+
+template <std::size_t N> void expectEncodings(const EncodingCase (&cases)[N]) {
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lyricEncoding(c.content), c.encoding);
+        EXPECT_EQ(lyricFileText(c.content), c.text);
+    }
+}
+
 TEST_F(LyricFileTest, EncodingIsDecidedPerFile) {
-    struct Case {
-        const char* name;
-        Bytes content;
-        LyricEncoding encoding;
-        Text text;
-    } cases[] = {
+    const EncodingCase cases[] = {
         {"UTF-8 mark", {0xEF, 0xBB, 0xBF, 'a'}, LyricEncoding::Utf8, "a"},
         {"mark only", {0xEF, 0xBB, 0xBF}, LyricEncoding::Utf8, ""},
         {"EF BB without BF is no mark", {0xEF, 0xBB, 0x41}, LyricEncoding::Gb18030, "\xEF\xBB\x41"},
@@ -92,11 +103,7 @@ TEST_F(LyricFileTest, EncodingIsDecidedPerFile) {
         {"a zero byte outside UTF-16: not text", {'[', '0', 0, ']'}, LyricEncoding::NotText, ""},
         {"empty", {}, LyricEncoding::Gb18030, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(lyricEncoding(c.content), c.encoding);
-        EXPECT_EQ(lyricFileText(c.content), c.text);
-    }
+    expectEncodings(cases);
 }
 
 // Files that editors pad with zero bytes at the end, and files in an encoding that only
@@ -107,12 +114,7 @@ TEST_F(LyricFileTest, PaddedFilesAndNamedEncodings) {
         bytes.insert(bytes.end(), tail);
         return bytes;
     };
-    struct Case {
-        const char* name;
-        Bytes content;
-        LyricEncoding encoding;
-        Text text;
-    } cases[] = {
+    const EncodingCase cases[] = {
         {"GBK padded with zero bytes", plus("[00:01]作词", {0, 0, 0}), LyricEncoding::Gb18030,
          "[00:01]作词"},
         {"UTF-8 padded with a zero byte", plus("[00:01]caf\xC3\xA9", {0}), LyricEncoding::Utf8,
@@ -137,11 +139,7 @@ TEST_F(LyricFileTest, PaddedFilesAndNamedEncodings) {
         {"valid UTF-8 stays UTF-8 whatever its tag says", bytesOf("[encoding:big5]\n\xE6\xAD\x8C"),
          LyricEncoding::Utf8, "[encoding:big5]\n歌"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(lyricEncoding(c.content), c.encoding);
-        EXPECT_EQ(lyricFileText(c.content), c.text);
-    }
+    expectEncodings(cases);
 
     write(pathOf("padded.lrc"), plus("[00:01]a\r\n", {0, 0}));
     std::optional<LyricTimeline> timeline;
