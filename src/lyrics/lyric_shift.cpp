@@ -21,14 +21,31 @@ namespace {
 struct Shifts {
     bool read = false;
     std::map<Text, int> byFile;
+    // The file is there but could not be read: it is never written over, and the shifts
+    // made hold for this run only.
+    bool unreadable = false;
     bool failureTold = false; // a failed save was told; again only after a save worked
 };
 Shifts shifts;
 
+void tellFailure(const Text& what, int error) {
+    if (!shifts.failureTold)
+        ShowNote(what + lyricShiftFilePath() + "：" + ErrorText(error));
+    shifts.failureTold = true;
+}
+
 // One line per file: milliseconds, a tab, the path (which holds no line break).
 void readShifts() {
     shifts.read = true;
-    for (const Text& line : SplitText(ToText(ReadWholeFile(lyricShiftFilePath())), "\n")) {
+    Bytes content;
+    int error = 0;
+    const ReadError read = ReadFile(lyricShiftFilePath(), content, 0, &error);
+    if (read != ReadError::None && read != ReadError::Missing) {
+        shifts.unreadable = true;
+        tellFailure("歌词偏移无法读取，本次的调整不会保存：", error);
+        return;
+    }
+    for (const Text& line : SplitText(ToText(content), "\n")) {
         const std::size_t tab = line.find('\t');
         if (tab == Text::npos)
             continue;
@@ -49,15 +66,18 @@ std::map<Text, int>& shiftsByFile() {
 }
 
 void saveShifts() {
+    if (shifts.unreadable)
+        return;
     Text content;
     for (const auto& [path, ms] : shiftsByFile())
         content += ToText(ms) + "\t" + path + "\n";
     int error = paths::ensureDirectory(fsPath(DataDirectory()));
     if (!error)
         error = ReplaceFile(lyricShiftFilePath(), {ToBytes(content)});
-    if (error && !shifts.failureTold)
-        ShowNote("歌词偏移无法保存：" + lyricShiftFilePath() + "：" + ErrorText(error));
-    shifts.failureTold = error != 0;
+    if (error)
+        tellFailure("歌词偏移无法保存：", error);
+    else
+        shifts.failureTold = false;
 }
 
 // The lines drawn now, at the song's position.
@@ -75,7 +95,8 @@ std::optional<int> shiftLyrics(int ms) {
     const Text& file = timeline->source;
     // A path with a line break cannot be kept as one line of the file: such a lyric file
     // keeps its own timing.
-    if (timeline->times.empty() || file.empty() || file.find_first_of("\r\n") != Text::npos)
+    if (!followingLyrics() || timeline->times.empty() || file.empty() ||
+        file.find_first_of("\r\n") != Text::npos)
         return std::nullopt;
     std::map<Text, int>& byFile = shiftsByFile();
     const int before = lyricShiftMs(*timeline);

@@ -20,7 +20,8 @@ inline constexpr int kMaxLyricShiftMs = 10 * 60 * 1000;
 
 // Moves the lines of the lyric file shown now `ms` milliseconds earlier (later when
 // negative), remembers the new shift for that file and redraws the lines. The new shift,
-// or nothing when no timed lyric file is shown.
+// or nothing when no timed lyric file follows the song. A shifts file that is there but
+// cannot be read is never written over: the shifts then hold for this run.
 std::optional<int> shiftLyrics(int ms);
 // What the user is told after a shift: "歌词提前0.5秒", "歌词延后1秒", "歌词时间已还原".
 Text lyricShiftNote(int shiftMs);

@@ -7,9 +7,11 @@
 #include "lyrics/lyric_shift.h"
 #include "platform/paths/program_folders.h"
 #include "shell/notes.h"
+#include "support/file_size_limit.h"
 #include "support/note_line.h"
 
 #include <QDir>
+#include <sys/stat.h>
 
 namespace lyrics {
 namespace {
@@ -106,10 +108,11 @@ TEST_F(LyricShiftTest, NothingToShiftWithoutTimedLyrics) {
         Text lyrics;
     } cases[] = {
         {"plain lyrics", "first\r\nsecond\r\n"},
-        {"no lyric file", ""},
+        {"no lyric file, after a song with lyrics", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        showSong(2);
         if (c.lyrics.empty())
             ASSERT_TRUE(QFile::remove(toQt(pathOf("a.lrc"))));
         else
@@ -122,15 +125,39 @@ TEST_F(LyricShiftTest, NothingToShiftWithoutTimedLyrics) {
     }
 }
 
-// A shift that cannot be saved still holds for this run, and the user is told once.
+// A shift that cannot be saved (the disk full) still holds for this run, and the user is
+// told once; the file keeps what it held, and the next save that works writes it all.
 TEST_F(LyricShiftTest, AFailedSaveIsToldOnceAndTheShiftStillHolds) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(toQt(FileName(lyricShiftFilePath()))));
+    const Text before = "700\t/somewhere/else.lrc\n";
+    ASSERT_TRUE(WriteWholeFile(lyricShiftFilePath(), ToBytes(before)));
     showSong(1);
-    press(Qt::Key_BracketLeft, 2);
+    {
+        FileSizeLimit limit(TextLength(before));
+        ASSERT_TRUE(limit.set());
+        press(Qt::Key_BracketLeft, 2);
+    }
     EXPECT_EQ(lineAt(19000), "two");
     ASSERT_EQ(notesShown().size(), 1u) << "told once";
     EXPECT_EQ(TextLeft(notesShown()[0], 18), "歌词偏移无法保存：");
     EXPECT_NE(FindText(notesShown()[0], lyricShiftFilePath()), -1) << "names the file";
+    EXPECT_EQ(ToText(ReadWholeFile(lyricShiftFilePath())), before);
+
+    press(Qt::Key_BracketLeft);
+    EXPECT_EQ(ToText(ReadWholeFile(lyricShiftFilePath())),
+              before + "1500\t" + pathOf("a.lrc") + "\n");
+}
+
+// A shifts file that cannot be read is never written over.
+TEST_F(LyricShiftTest, AShiftsFileThatCannotBeReadIsNeverWrittenOver) {
+    ASSERT_EQ(::mkfifo(fsPath(lyricShiftFilePath()).c_str(), 0600), 0);
+    showSong(1);
+    press(Qt::Key_BracketLeft);
+    EXPECT_EQ(lineAt(19500), "two") << "the shift holds for this run";
+    ASSERT_EQ(notesShown().size(), 1u);
+    EXPECT_NE(FindText(notesShown()[0], lyricShiftFilePath()), -1) << "names the file";
+    struct stat info {};
+    ASSERT_EQ(::stat(fsPath(lyricShiftFilePath()).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "still what it was";
 }
 
 TEST(LyricShiftNote, SaysWhichWayAndHowFar) {
