@@ -179,9 +179,9 @@ QRectF LyricLineLook::textArea() const {
 }
 
 QColor LyricLineLook::outlineAround(const QColor& fill) const {
-    // An outline too near the text's own colour would fill the gaps of its glyphs; that
-    // text then stands out by itself (the outline stands out, and is near it), and the
-    // outline only draws its shapes.
+    // An outline near the text's own colour would fill the gaps of its glyphs. Such a
+    // text stands out from the background by itself, as that outline would; the outline
+    // then takes the colour that shows the glyphs' shapes instead.
     constexpr double kApart = 3;
     const QColor against = outline();
     return contrastRatio(against, fill) >= kApart ? against : shadowColour(fill);
