@@ -40,8 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(local.find('\0') == Text::npos, "no zero byte out of the decoding");
     require(encoding != lyrics::LyricEncoding::NotText || local.empty(),
             "nothing out of a binary file");
-    if (encoding == lyrics::LyricEncoding::Gb18030)
-        require(local == ToText(bytes), "GB18030 files read byte for byte");
+    if (encoding == lyrics::LyricEncoding::Gb18030) {
+        // Up to the zero bytes that pad its end, and unless a tag names its encoding.
+        std::size_t size = bytes.size();
+        while (size > 0 && bytes[size - 1] == 0)
+            --size;
+        const Text text(reinterpret_cast<const char*>(bytes.data()), size);
+        Text lower = text;
+        for (char& c : lower)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        require(local == text || lower.find("[encoding:") != Text::npos,
+                "GB18030 files read byte for byte");
+    }
 
     {
         std::ofstream out(file.path, std::ios::binary | std::ios::trunc);

@@ -177,15 +177,15 @@ Qt::WindowFlags DesktopLyricsBar::flagsFor(bool locked) const {
     return flags;
 }
 
-int DesktopLyricsBar::showEntry(const LyricTimeline& timeline, int k, int position) {
+NextChange DesktopLyricsBar::showEntry(const LyricTimeline& timeline, int k, int position) {
     const BarLines lines = barLines(timeline, k, title_);
     showLines(lines.current, lines.next);
     LyricLineLook& look = LyricLineLook::of(current_);
     look.setProgress(lines.sung ? barProgress(timeline, k, position) : std::nullopt);
     if (!lines.sung)
-        return -1;
+        return {};
     const std::optional<NextWord> fill = nextBarFill(timeline, k, position);
-    return fill ? nextFillMs(*fill, look.sungWordWidth()) : -1;
+    return fill ? nextFillChange(*fill, look) : NextChange{};
 }
 
 void DesktopLyricsBar::showNoLines() {

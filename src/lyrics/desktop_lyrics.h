@@ -30,7 +30,7 @@ class DesktopLyricsBar : public QWidget, public LyricLinesView {
     explicit DesktopLyricsBar(const settings::DesktopLyricsOptions& options);
     ~DesktopLyricsBar() override;
 
-    int showEntry(const LyricTimeline& timeline, int k, int position) override;
+    NextChange showEntry(const LyricTimeline& timeline, int k, int position) override;
     void showNoLines() override;
     FormTimer& lyricTimer() override { return *timer_; }
 

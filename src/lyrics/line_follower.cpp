@@ -19,7 +19,8 @@ constexpr int kShortestWaitMs = 1;
 constexpr int kUnknownPositionWaitMs = 100;
 // The position is exact only when asked again within 20 ms: the last stretch before the
 // lines change is approached in short steps, so that they change on time rather than
-// up to one of the engine's 50 ms position steps late.
+// up to one of the engine's 50 ms position steps late. The fill's steps need no such
+// approach: each moves the fill to where the position says.
 constexpr int kApproachMs = 45;
 constexpr int kApproachStepMs = 15;
 
@@ -57,13 +58,14 @@ bool followingLyrics() {
 
 void updateFollowedLyrics() {
     const int position = player::positionMs();
-    const int due = updateLyricDisplayAndTimeNext(position);
+    bool onTime = true;
+    const int due = updateLyricDisplayAndTimeNext(position, &onTime);
     if (!following || player::playState() != player::PlayState::Playing)
         setLyricTimer(0);
     else if (position < 0)
         setLyricTimer(kUnknownPositionWaitMs);
     else
-        setLyricTimer(due < 0 ? 0 : waitFor(due));
+        setLyricTimer(due < 0 ? 0 : onTime ? waitFor(due) : std::max(due, kShortestWaitMs));
 }
 
 void lyricsPlayStateChanged() {

@@ -206,17 +206,41 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// A time tag's content: digits, ":" and "." only, starting with a digit and holding a
-// ":", with blanks allowed around it.
-bool isTimeShaped(std::string_view tag) {
+std::string_view withoutBlanks(std::string_view tag) {
     while (!tag.empty() && isBlank(tag.front()))
         tag.remove_prefix(1);
     while (!tag.empty() && isBlank(tag.back()))
         tag.remove_suffix(1);
-    if (tag.empty() || !isAsciiDigit(tag.front()) || tag.find(':') == tag.npos)
+    return tag;
+}
+
+// How a time tag may look: a line's own tags may give seconds alone ([35], [52.78]); a
+// word's tag inside the text needs a ":", so that "<3>" or "[2]" in a lyric stay text.
+enum class TimeShape { SecondsAllowed, ColonNeeded };
+
+// A time tag's content: digits, ":" and "." only, starting with a digit, with blanks
+// allowed around it.
+bool isTimeShaped(std::string_view tag, TimeShape shape) {
+    tag = withoutBlanks(tag);
+    if (tag.empty() || !isAsciiDigit(tag.front()) ||
+        (shape == TimeShape::ColonNeeded && tag.find(':') == tag.npos))
         return false;
     return std::all_of(tag.begin(), tag.end(),
                        [](char c) { return isAsciiDigit(c) || c == ':' || c == '.'; });
+}
+
+// The milliseconds of a time-shaped tag: h:mm:ss.xx (three pieces, a fraction in the
+// last), as long recordings write it, else as timeTagToMs reads the tag. `colons` is
+// scratch space.
+int timeOf(std::string_view content, std::vector<std::size_t>& colons) {
+    const std::string_view tag = withoutBlanks(content);
+    findChar(tag, ':', colons);
+    if (colons.size() != 2 || tag.find('.', colons[1]) == tag.npos)
+        return tagToMs(content, colons);
+    const double ms = tagNumber(tag.substr(0, colons[0])) * 3600000.0 +
+                      tagNumber(tag.substr(colons[0] + 1, colons[1] - colons[0] - 1)) * 60000.0 +
+                      tagNumber(tag.substr(colons[1] + 1)) * 1000.0;
+    return ToInteger(ms);
 }
 
 enum class TagKind { Time, Offset, Id };
@@ -258,8 +282,8 @@ struct Parser {
         if (!tag || line[open] != '[')
             return std::nullopt;
         auto [content, next] = *tag;
-        if (isTimeShaped(content))
-            return Tag{TagKind::Time, tagToMs(content, colons), next};
+        if (isTimeShaped(content, TimeShape::SecondsAllowed))
+            return Tag{TagKind::Time, timeOf(content, colons), next};
         std::size_t letters = 0;
         while (letters < content.size() && isAsciiLetter(content[letters]))
             ++letters;
@@ -278,9 +302,9 @@ struct Parser {
     // A word time tag at `open`, if one stands there.
     std::optional<Tag> wordTag(std::string_view line, std::size_t open) {
         auto tag = bracketed(line, open, kMaxWordTagLength);
-        if (!tag || !isTimeShaped(tag->first))
+        if (!tag || !isTimeShaped(tag->first, TimeShape::ColonNeeded))
             return std::nullopt;
-        return Tag{TagKind::Time, tagToMs(tag->first, colons), tag->second};
+        return Tag{TagKind::Time, timeOf(tag->first, colons), tag->second};
     }
 
     void parseLine(std::string_view line) {

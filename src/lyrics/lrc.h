@@ -1,6 +1,7 @@
 #pragma once
 // LRC lyric text to timeline. Each line of the text may start with time tags
-// ([mm:ss.xx], several of them, blanks between), which all carry the line's text; ID tags
+// ([mm:ss.xx], also [h:mm:ss.xx] and seconds alone, [ss.xx]; several of them, blanks
+// between), which all carry the line's text; ID tags
 // ([ti:...], [ar:...], any [letters:text]) are metadata and make no entry; [offset:N]
 // moves every time N milliseconds earlier. Time tags inside a line (<mm:ss.xx>, or
 // [mm:ss.xx] after the first text) are the times of its words. A text without any time

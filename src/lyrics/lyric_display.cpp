@@ -1,6 +1,7 @@
 #include "lyrics/lyric_display.h"
 
 #include "lyrics/lyric_line_look.h"
+#include "lyrics/lyric_shift.h"
 #include "shell/controls.h"
 #include "shell/qt_text.h"
 
@@ -78,12 +79,14 @@ void setupLyricLabels(int lyricColour, int highlightColour, const Array<LabelRef
     labels.below = below;
     labels.current = current;
     applyLyricColours(lyricColour, highlightColour);
-    // The switch selects the program's own drawing of the line: shadowed, and filled
-    // as it is sung.
+    // The switch selects the program's own drawing of the line: shadowed, the current
+    // line outlined, and filled as it is sung.
     forEachLyricLabel([](TransparentLabel& label) {
         label.setTextColourSwitch(1);
         LyricLineLook::of(&label);
     });
+    if (labels.current)
+        LyricLineLook::of(labels.current).setOutlined(true);
 }
 
 void applyLyricColours(int lyricColour, int highlightColour) {
@@ -118,8 +121,8 @@ std::optional<KaraokeProgress> progressAt(const LyricTimeline& timeline, int k, 
 }
 
 struct Drawn {
-    int entry = -1;      // -1: nothing to show, or nowhere to show it
-    int viewWaitMs = -1; // until the view's next change
+    int entry = -1;       // -1: nothing to show, or nowhere to show it
+    NextChange view = {}; // the view's next change
 };
 
 // Shows the entry at `position` of this snapshot, whose times and lines belong
@@ -129,9 +132,9 @@ Drawn drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
     if (timeline.empty() || (!labels.current && !linesView))
         return {};
     const int k = entryAt(timeline, position);
-    const int viewWait = linesView ? linesView->showEntry(timeline, k, position) : -1;
+    const NextChange view = linesView ? linesView->showEntry(timeline, k, position) : NextChange{};
     if (!labels.current)
-        return {k, viewWait};
+        return {k, view};
     if (k != shownLine || force) {
         showLyricLines(timeline, k);
         if (k != shownLine && k >= 1)
@@ -140,41 +143,56 @@ Drawn drawEntryAt(const LyricTimeline& timeline, int position, bool force) {
         shownLine = k;
     }
     LyricLineLook::of(labels.current).setProgress(progressAt(timeline, k, position));
-    return {k, viewWait};
+    return {k, view};
 }
 
-// The sooner of two waits, -1 meaning none.
-int sooner(int a, int b) {
-    return a < 0 ? b : b < 0 ? a : std::min(a, b);
+// The sooner of two changes, -1 meaning none; of two at the same time, the one due then.
+NextChange sooner(const NextChange& a, const NextChange& b) {
+    if (a.ms < 0)
+        return b;
+    if (b.ms < 0 || a.ms < b.ms)
+        return a;
+    if (b.ms < a.ms)
+        return b;
+    return {a.ms, a.onTime || b.onTime};
 }
 
 } // namespace
 
-int nextFillMs(const NextWord& word, double pixels) {
-    if (word.sungWordMs > 0 && pixels >= 1)
-        return std::min(word.waitMs,
-                        std::max(kFillStepMs, static_cast<int>(word.sungWordMs / pixels)));
-    return word.waitMs;
+NextChange nextFillChange(const NextWord& word, const LyricLineLook& look) {
+    const double pixels = look.sungWordWidth();
+    if (word.sungWordMs > 0 && pixels >= 1) {
+        // A pixel at a time, and no more often than the screen shows a new frame.
+        const int step = std::max(
+            {kFillStepMs, look.frameIntervalMs(), static_cast<int>(word.sungWordMs / pixels)});
+        if (step < word.waitMs)
+            return {step, false};
+    }
+    return {word.waitMs, true};
 }
 
 bool updateLyricDisplay(int position, bool force) {
-    return drawEntryAt(*lyricTimeline(), position, force).entry >= 0;
+    std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
+    return drawEntryAt(*timeline, shiftedPosition(*timeline, position), force).entry >= 0;
 }
 
-int updateLyricDisplayAndTimeNext(int position) {
+int updateLyricDisplayAndTimeNext(int songPosition, bool* onTime) {
     std::shared_ptr<const LyricTimeline> timeline = lyricTimeline();
+    const int position = shiftedPosition(*timeline, songPosition);
     const Drawn drawn = drawEntryAt(*timeline, position, false);
     const int k = drawn.entry;
     if (k < 0)
         return -1;
-    int wait = k < timeline->times.count() ? timeline->times[k + 1] - position : -1;
-    wait = sooner(wait, drawn.viewWaitMs);
-    if (!labels.current)
-        return wait;
-    if (const std::optional<NextWord> word = nextKaraokeWord(*timeline, k, position)) {
-        wait = sooner(wait, nextFillMs(*word, LyricLineLook::of(labels.current).sungWordWidth()));
+    NextChange next = drawn.view;
+    if (k < timeline->times.count())
+        next = sooner(next, {timeline->times[k + 1] - position, true});
+    if (labels.current) {
+        if (const std::optional<NextWord> word = nextKaraokeWord(*timeline, k, position))
+            next = sooner(next, nextFillChange(*word, LyricLineLook::of(labels.current)));
     }
-    return wait;
+    if (onTime)
+        *onTime = next.onTime;
+    return next.ms;
 }
 
 void showLyricLines(const LyricTimeline& timeline, int k) {

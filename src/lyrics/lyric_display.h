@@ -13,6 +13,8 @@ class FormTimer;
 
 namespace lyrics {
 
+class LyricLineLook;
+
 // Names one label of the lyrics window; empty once that window has closed.
 using LabelRef = QPointer<TransparentLabel>;
 
@@ -36,14 +38,24 @@ bool updateLyricDisplay(int position, bool force);
 // updateLyricDisplay(position, false) that also gives the milliseconds from `position`
 // until what the lines show next changes, from the same timeline: the next entry
 // starts, or on a karaoke line the next word starts or the fill moves on by a pixel (at
-// most one step every kFillStepMs), the bar's fill included. -1 when nothing more
-// changes or nothing is drawn.
-int updateLyricDisplayAndTimeNext(int position);
+// most one step every kFillStepMs, and every frame of the screen), the bar's fill
+// included. -1 when nothing more changes or nothing is drawn. `onTime`, when given, tells
+// whether that change is due at that moment (an entry or a word starts) rather than the
+// fill's next step, which may come a little later.
+int updateLyricDisplayAndTimeNext(int position, bool* onTime = nullptr);
 // The shortest step between two moves of a karaoke line's fill.
 inline constexpr int kFillStepMs = 10;
-// Milliseconds until a fill that stands at `word`, the word being sung `pixels` wide,
-// next moves: the next word starts, or the fill moves on by a pixel.
-int nextFillMs(const NextWord& word, double pixels);
+// When what a view of the lines shows next changes: in `ms` milliseconds, -1 for never;
+// `onTime` when the change is due at that moment (an entry or a word starts), not when
+// it is the fill's next step.
+struct NextChange {
+    int ms = -1;
+    bool onTime = true;
+};
+// When a karaoke line's fill, drawn by `look` and standing at `word`, next changes: the
+// next word starts, or the fill moves on by a pixel, at most once every kFillStepMs and
+// once a frame of the screen.
+NextChange nextFillChange(const NextWord& word, const LyricLineLook& look);
 // Entry k (0 = before the first entry) in the middle, its neighbours around it, " "
 // where the timeline has no entry; plain lyrics from the top.
 void showLyricLines(const LyricTimeline& timeline, int k);
@@ -53,9 +65,9 @@ void showLyricLines(const LyricTimeline& timeline, int k);
 class LyricLinesView {
   public:
     virtual ~LyricLinesView() = default;
-    // Entry `k` of `timeline` (0 = before the first) at `position`; returns the
-    // milliseconds until what the view shows next changes, -1 when nothing more does.
-    virtual int showEntry(const LyricTimeline& timeline, int k, int position) = 0;
+    // Entry `k` of `timeline` (0 = before the first) at `position`; returns when what the
+    // view shows next changes.
+    virtual NextChange showEntry(const LyricTimeline& timeline, int k, int position) = 0;
     // No lines are drawn (a search started or found nothing).
     virtual void showNoLines() = 0;
     // Wakes the lines for their next change while the view is shown, in place of the

@@ -16,6 +16,8 @@ namespace lyrics {
 
 namespace {
 
+using ByteView = std::basic_string_view<std::uint8_t>;
+
 bool startsWith(const Bytes& content, std::initializer_list<std::uint8_t> mark) {
     return content.size() >= mark.size() && std::equal(mark.begin(), mark.end(), content.begin());
 }
@@ -27,7 +29,7 @@ bool isContinuation(std::uint8_t byte) {
 // Valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) holding at
 // least one multi-byte character. Plain ASCII is not taken for UTF-8: it reads the same
 // either way.
-bool isMultiByteUtf8(const Bytes& content) {
+bool isMultiByteUtf8(ByteView content) {
     bool multiByte = false;
     for (std::size_t i = 0; i < content.size();) {
         const std::uint8_t b = content[i];
@@ -61,8 +63,59 @@ bool isMultiByteUtf8(const Bytes& content) {
     return multiByte;
 }
 
-std::string_view after(const Bytes& content, std::size_t mark) {
+// The content without the zero bytes some editors pad a file's end with.
+ByteView unpadded(const Bytes& content) {
+    std::size_t size = content.size();
+    while (size > 0 && content[size - 1] == 0)
+        --size;
+    return {content.data(), size};
+}
+
+std::string_view after(ByteView content, std::size_t mark) {
     return {reinterpret_cast<const char*>(content.data()) + mark, content.size() - mark};
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The name in the first [encoding:NAME] tag that opens a line (blanks before it allowed;
+// "encoding" in any case), or nothing. At the start of a line a "[" is never the second
+// byte of a character, whatever the encoding.
+std::optional<std::string_view> declaredEncoding(std::string_view text) {
+    constexpr std::string_view kKey = "encoding:";
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == text.npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && isBlank(line.front()))
+            line.remove_prefix(1);
+        const bool tagged =
+            line.size() > kKey.size() + 1 && line[0] == '[' &&
+            std::equal(kKey.begin(), kKey.end(), line.begin() + 1,
+                       [](char key, char c) { return key == (c | (key == ':' ? 0 : 0x20)); });
+        const std::size_t close = line.find(']');
+        if (tagged && close != line.npos) {
+            std::string_view name = line.substr(kKey.size() + 1, close - kKey.size() - 1);
+            while (!name.empty() && isBlank(name.front()))
+                name.remove_prefix(1);
+            while (!name.empty() && isBlank(name.back()))
+                name.remove_suffix(1);
+            return name;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Text that is neither UTF-8 nor UTF-16: in the encoding its [encoding:] tag names, when
+// iconv knows that encoding, else GB18030.
+Text legacyText(std::string_view bytes) {
+    if (std::optional<std::string_view> name = declaredEncoding(bytes))
+        if (std::optional<std::string> text = codepage::namedToLocal(bytes, *name))
+            return std::move(*text);
+    return Text(bytes);
 }
 
 struct FdCloser {
@@ -82,26 +135,28 @@ LyricEncoding lyricEncoding(const Bytes& content) {
         return LyricEncoding::Utf16LE;
     if (startsWith(content, {0xFE, 0xFF}))
         return LyricEncoding::Utf16BE;
-    if (std::find(content.begin(), content.end(), 0) != content.end())
+    const ByteView text = unpadded(content);
+    if (text.find(std::uint8_t{0}) != text.npos)
         return LyricEncoding::NotText;
-    return isMultiByteUtf8(content) ? LyricEncoding::Utf8 : LyricEncoding::Gb18030;
+    return isMultiByteUtf8(text) ? LyricEncoding::Utf8 : LyricEncoding::Gb18030;
 }
 
 Text lyricFileText(const Bytes& content) {
     Text text;
+    const ByteView whole(content.data(), content.size());
     switch (lyricEncoding(content)) {
     case LyricEncoding::Utf8:
-        text =
-            codepage::utf8ToLocal(after(content, startsWith(content, {0xEF, 0xBB, 0xBF}) ? 3 : 0));
+        text = codepage::utf8ToLocal(
+            after(unpadded(content), startsWith(content, {0xEF, 0xBB, 0xBF}) ? 3 : 0));
         break;
     case LyricEncoding::Utf16LE:
-        text = codepage::utf16ToLocal(after(content, 2), codepage::ByteOrder::LittleEndian);
+        text = codepage::utf16ToLocal(after(whole, 2), codepage::ByteOrder::LittleEndian);
         break;
     case LyricEncoding::Utf16BE:
-        text = codepage::utf16ToLocal(after(content, 2), codepage::ByteOrder::BigEndian);
+        text = codepage::utf16ToLocal(after(whole, 2), codepage::ByteOrder::BigEndian);
         break;
     case LyricEncoding::Gb18030:
-        text = ToText(content);
+        text = legacyText(after(unpadded(content), 0));
         break;
     case LyricEncoding::NotText:
         break;
@@ -147,7 +202,9 @@ bool loadLyricFile(const Text& path, std::optional<LyricTimeline>& timeline) {
         return false;
     timeline.emplace();
     std::optional<Bytes> content = readLyricFile(path);
-    return parseLrc(content ? lyricFileText(*content) : Text{}, *timeline);
+    const bool parsed = parseLrc(content ? lyricFileText(*content) : Text{}, *timeline);
+    timeline->source = path;
+    return parsed;
 }
 
 } // namespace lyrics

@@ -1,11 +1,13 @@
 #include "lyrics/lyric_line_look.h"
 
 #include "shell/controls.h"
+#include "shell/forms.h"
 #include "shell/qt_text.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,30 @@ QColor shadowColour(const QColor& text) {
                                                                             : QColor(Qt::white);
 }
 
+QColor outlineColour(const QImage& backdrop) {
+    // Against black a pixel reaches 4.5 : 1 from a luminance of 0.175 up, against white
+    // up to 0.1833.
+    constexpr double kEnough = 4.5;
+    int blackReaches = 0, whiteReaches = 0;
+    double blackSum = 0, whiteSum = 0;
+    const QImage pixels = backdrop.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double luminance = relativeLuminance(QColor(row[x]));
+            const double againstBlack = (luminance + 0.05) / 0.05;
+            const double againstWhite = 1.05 / (luminance + 0.05);
+            blackReaches += againstBlack >= kEnough ? 1 : 0;
+            whiteReaches += againstWhite >= kEnough ? 1 : 0;
+            blackSum += againstBlack;
+            whiteSum += againstWhite;
+        }
+    }
+    const bool black =
+        blackReaches != whiteReaches ? blackReaches > whiteReaches : blackSum >= whiteSum;
+    return black ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 LyricLineLook& LyricLineLook::of(QLabel* label) {
     if (auto* look = label->findChild<LyricLineLook*>(QString(), Qt::FindDirectChildrenOnly))
         return *look;
@@ -55,6 +81,13 @@ LyricLineLook& LyricLineLook::of(QLabel* label) {
 LyricLineLook::LyricLineLook(QLabel* label) : QObject(label), label_(label) {
     label->installEventFilter(this);
     label->update();
+}
+
+void LyricLineLook::setOutlined(bool outlined) {
+    if (outlined == outlined_)
+        return;
+    outlined_ = outlined;
+    label_->update();
 }
 
 void LyricLineLook::setUnsungColour(const QColor& colour) {
@@ -81,7 +114,9 @@ void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) 
     const double to = splitAt(*progress_);
     const int left = static_cast<int>(std::floor(std::min(*from, to))) - 1;
     const int right = static_cast<int>(std::ceil(std::max(*from, to))) + 2;
-    label_->update(left, 0, right - left, label_->height());
+    // Painted at once rather than asked for: the fill moves many times a second, and an
+    // asked-for paint costs the event loop one more wake-up each time.
+    label_->repaint(left, 0, right - left, label_->height());
 }
 
 const LyricLineLook::Measures& LyricLineLook::measures() const {
@@ -91,6 +126,7 @@ const LyricLineLook::Measures& LyricLineLook::measures() const {
     if (text != measures_.text || label_->font() != measures_.font || area != measures_.area ||
         flags != measures_.flags) {
         measures_ = Measures{text, label_->font(), area, flags, caption(label_), {}, {}, {}};
+        outlinedTexts_.clear();
         measures_.topLeft = QFontMetricsF(measures_.font).boundingRect(area, flags, text).topLeft();
         measures_.laidOut.setText(text);
         measures_.laidOut.setTextFormat(Qt::PlainText);
@@ -113,16 +149,89 @@ double LyricLineLook::sungWordWidth() const {
     return progress_ ? advanceTo(progress_->wordEnd) - advanceTo(progress_->wordStart) : 0;
 }
 
+int LyricLineLook::frameIntervalMs() const {
+    // A screen that tells no rate (a virtual one) is taken for the common 60 Hz.
+    constexpr double kCommonRate = 60;
+    const QScreen* screen = label_->screen();
+    const double rate = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : kCommonRate;
+    return static_cast<int>(std::ceil(1000 / rate));
+}
+
 bool LyricLineLook::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != label_ || event->type() != QEvent::Paint)
+    if (watched != label_)
+        return false;
+    // A new palette or style sheet (the built-in skin) may change what lies under the
+    // label.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        backdrop_ = {};
+    if (event->type() != QEvent::Paint)
         return false;
     paint(); // instead of the label's own drawing
     return true;
 }
 
 QRectF LyricLineLook::textArea() const {
-    // Where the label would put the text, leaving room for the shadow at its edges.
-    return QRectF(label_->contentsRect()).adjusted(0, 0, -1, -1);
+    // Where the label would put the text, leaving room for the shadow or the outline at
+    // its edges.
+    const QRectF area(label_->contentsRect());
+    return outlined_ ? area.adjusted(kOutlineWidth, kOutlineWidth, -kOutlineWidth, -kOutlineWidth)
+                     : area.adjusted(0, 0, -1, -1);
+}
+
+QColor LyricLineLook::outlineAround(const QColor& fill) const {
+    // An outline near the text's own colour would fill the gaps of its glyphs. Such a
+    // text stands out from the background by itself, as that outline would; the outline
+    // then takes the colour that shows the glyphs' shapes instead.
+    constexpr double kApart = 3;
+    const QColor against = outline();
+    return contrastRatio(against, fill) >= kApart ? against : shadowColour(fill);
+}
+
+QColor LyricLineLook::outline() const {
+    QWidget* window = label_->window();
+    const auto* form = qobject_cast<const Form*>(window);
+    Backdrop now{QRect(label_->mapTo(window, QPoint()), label_->size()),
+                 window->palette().cacheKey(),
+                 form ? form->backgroundPicture().data() : nullptr,
+                 {}};
+    if (backdrop_.outline.isValid() && now == backdrop_)
+        return backdrop_.outline;
+    // The window's own drawing under the label, without any of its controls.
+    QImage under(now.geometry.size(), QImage::Format_RGB32);
+    under.fill(window->palette().color(QPalette::Window));
+    window->render(&under, QPoint(), QRegion(now.geometry), QWidget::DrawWindowBackground);
+    now.outline = outlineColour(under);
+    backdrop_ = now;
+    return now.outline;
+}
+
+const QImage& LyricLineLook::outlinedText(const QColor& fill) const {
+    const Measures& line = measures();
+    const QColor around = outlineAround(fill);
+    for (const Outlined& drawn : outlinedTexts_)
+        if (drawn.fill == fill && drawn.outline == around)
+            return drawn.image;
+    if (outlinedTexts_.size() >= 2) // the sung and the unsung colour
+        outlinedTexts_.erase(outlinedTexts_.begin());
+    const qreal ratio = label_->devicePixelRatioF();
+    QImage image(label_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(line.font);
+    // The text drawn around itself at every offset within the outline's width, its
+    // corners rounded, then itself on top.
+    const QRectF outlineArea =
+        line.area.adjusted(-kOutlineWidth, -kOutlineWidth, kOutlineWidth, kOutlineWidth);
+    for (int dy = -kOutlineWidth; dy <= kOutlineWidth; ++dy)
+        for (int dx = -kOutlineWidth; dx <= kOutlineWidth; ++dx)
+            if ((dx || dy) && dx * dx + dy * dy <= kOutlineWidth * kOutlineWidth + 1)
+                drawLaidOut(painter, outlineArea, line.topLeft + QPointF(dx, dy), line.laidOut,
+                            around);
+    drawLaidOut(painter, line.area, line.topLeft, line.laidOut, fill);
+    painter.end();
+    outlinedTexts_.push_back({fill, around, std::move(image)});
+    return outlinedTexts_.back().image;
 }
 
 int LyricLineLook::textFlags() const {
@@ -151,9 +260,15 @@ void LyricLineLook::paint() {
         return;
     QPainter painter(label_);
     painter.setFont(label_->font());
+    const auto draw = [&](const QColor& colour) {
+        if (outlined_)
+            painter.drawImage(QPointF(0, 0), outlinedText(colour));
+        else
+            drawShadowed(painter, colour);
+    };
     const QColor own = label_->palette().color(QPalette::WindowText);
     if (!progress_) {
-        drawShadowed(painter, own);
+        draw(own);
         return;
     }
     // Where the singing has reached, in pixels from the left of the label.
@@ -161,10 +276,10 @@ void LyricLineLook::paint() {
 
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));
-    drawShadowed(painter, own);
+    draw(own);
     painter.restore();
     painter.setClipRect(QRectF(QPointF(split, 0), QPointF(label_->width(), label_->height())));
-    drawShadowed(painter, unsung_);
+    draw(unsung_);
 }
 
 } // namespace lyrics

@@ -1,14 +1,21 @@
 #pragma once
 // How a lyric line is drawn: its text in the label's own colour over a one-pixel shadow
 // of black or white, whichever contrasts more with that colour, so that any colour the
-// user chose reads on any background. The current line of a karaoke song is drawn in
-// the label's colour (the highlight) as far as it has been sung and in the colour of
-// the ordinary lines after that. User-interface thread only.
+// user chose reads on any background. The current line stands out more: a solid
+// outline of two pixels all round its text, black or white, whichever stands out more
+// from what lies under the label (the window's background, sampled there), so that it
+// reads at least 4.5 : 1 on any skin while its text keeps the user's colour; where the
+// text's colour itself stands out from the background, the outline takes the other one
+// and draws the glyphs' shapes. The
+// current line of a karaoke song is drawn in the label's colour (the highlight) as far
+// as it has been sung and in the colour of the ordinary lines after that.
+// User-interface thread only.
 
 #include "lyrics/timeline.h"
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QRectF>
 #include <QStaticText>
@@ -26,6 +33,11 @@ namespace lyrics {
 double contrastRatio(const QColor& a, const QColor& b);
 // The shadow under a text colour: black or white, whichever contrasts more with it.
 QColor shadowColour(const QColor& text);
+// The outline over a backdrop: black or white, whichever reaches 4.5 : 1 against more of
+// its pixels (against more of them by contrast when both reach it as often).
+QColor outlineColour(const QImage& backdrop);
+// How wide the outline of the current line is, in pixels.
+inline constexpr int kOutlineWidth = 2;
 
 class LyricLineLook : public QObject {
     Q_OBJECT
@@ -34,6 +46,9 @@ class LyricLineLook : public QObject {
     // from then on and goes with it.
     static LyricLineLook& of(QLabel* label);
 
+    // Drawn with the outline of the current line instead of a shadow.
+    void setOutlined(bool outlined);
+    bool outlined() const { return outlined_; }
     // Colour of the part of a karaoke line not yet sung.
     void setUnsungColour(const QColor& colour);
     // How far the line has been sung; nothing for a line drawn whole in its own colour.
@@ -42,6 +57,9 @@ class LyricLineLook : public QObject {
     // Width in pixels of the word being sung (0 when there is none): how far its fill
     // moves while it is sung.
     double sungWordWidth() const;
+    // Milliseconds between two frames of the screen the line is shown on: moving the
+    // fill more often shows nothing more.
+    int frameIntervalMs() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,9 +79,36 @@ class LyricLineLook : public QObject {
         std::vector<std::pair<int, double>> advances; // byte count, pixels from topLeft
     };
 
+    // The outlined text in one fill colour, drawn once for each caption and colour: the
+    // fill of a karaoke line moves every few milliseconds and only copies from these.
+    struct Outlined {
+        QColor fill;
+        QColor outline;
+        QImage image;
+    };
+    // What the outline's colour was chosen for: where the label lies, and the window's
+    // background there.
+    struct Backdrop {
+        QRect geometry;
+        qint64 palette = 0;
+        const void* picture = nullptr;
+        QColor outline;
+        bool operator==(const Backdrop& other) const {
+            return geometry == other.geometry && palette == other.palette &&
+                   picture == other.picture;
+        }
+    };
+
     explicit LyricLineLook(QLabel* label);
     void paint();
     void drawShadowed(QPainter& painter, const QColor& colour) const;
+    // The outline's colour for what lies under the label now, sampled again only when
+    // that may have changed.
+    QColor outline() const;
+    // The outline around text of colour `fill`: outline(), unless that is too near the
+    // fill to show the glyphs' shapes.
+    QColor outlineAround(const QColor& fill) const;
+    const QImage& outlinedText(const QColor& fill) const;
     // The measures of the caption as it stands now.
     const Measures& measures() const;
     // Pixels from the left of the text to byte `byteCount` of the caption.
@@ -74,10 +119,13 @@ class LyricLineLook : public QObject {
     double splitAt(const KaraokeProgress& progress) const;
 
     QLabel* label_;
+    bool outlined_ = false;
     QColor unsung_;
     std::optional<KaraokeProgress> progress_;
     QString progressText_; // the caption progress_ was given for
     mutable Measures measures_;
+    mutable Backdrop backdrop_;
+    mutable std::vector<Outlined> outlinedTexts_; // of measures_, at most two
 };
 
 } // namespace lyrics

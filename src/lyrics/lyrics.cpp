@@ -4,6 +4,7 @@
 #include "lyrics/lyric_display.h"
 #include "lyrics/lyric_search.h"
 #include "lyrics/lyric_settings_window.h"
+#include "lyrics/lyric_shift.h"
 #include "lyrics/lyrics_window.h"
 #include "settings/about.h"
 
@@ -69,6 +70,7 @@ void applySettings(const settings::LyricSettings& settings) {
 void resetState() {
     currentSettings = {{}, 0, 0};
     resetLyricDisplay();
+    resetLyricShifts();
     stopFollowingLyrics();
     resetDocking();
 }

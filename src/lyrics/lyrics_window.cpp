@@ -2,10 +2,15 @@
 
 #include "lyrics/desktop_lyrics.h"
 #include "lyrics/docking.h"
+#include "lyrics/lyric_line_look.h"
+#include "lyrics/lyric_shift.h"
+#include "lyrics/lyrics.h"
 #include "platform/window/compositor_placement.h"
 #include "shell/form_builders.h"
 
+#include <QKeyEvent>
 #include <QMoveEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace lyrics {
@@ -68,6 +73,28 @@ void placeRefused(LyricsForm& lyrics) {
     askFor(lyrics, compositorPlacesWindows() ? wanted : otherSide(wanted, main));
 }
 
+// How long the note of a shift stays up.
+constexpr int kShiftNoteMs = 1500;
+
+// Shows `text` for a moment between the buttons and the lines, in the highlight colour.
+void showShiftNote(LyricsForm& window, const Text& text) {
+    auto* note = window.findChild<TransparentLabel*>(u"偏移提示"_qs);
+    if (!note) {
+        note = tlabel(&window, "偏移提示", 6, 60, 280, 22);
+        note->setAlignment(Qt::AlignCenter);
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* hide = new QTimer(note);
+        hide->setSingleShot(true);
+        hide->setInterval(kShiftNoteMs);
+        QObject::connect(hide, &QTimer::timeout, note, &QWidget::hide);
+        LyricLineLook::of(note).setOutlined(true);
+    }
+    note->setTextColour(settings().highlightColour);
+    setCaption(note, text);
+    note->show();
+    note->findChild<QTimer*>()->start();
+}
+
 void toggleLyricsWindow() {
     if (FormExists(FormId::Lyrics))
         CloseForm(FormId::Lyrics);
@@ -107,6 +134,19 @@ LyricsForm::LyricsForm(QWidget* owner) : Form(FormId::Lyrics, owner, 297, 391) {
     connect(this, &Form::userMoveStarted, this, [this] { placing.userMoving = true; });
     if (docking.docked)
         askFor(*this, dockedPlace(*this));
+}
+
+void LyricsForm::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (!plain || (key != Qt::Key_BracketLeft && key != Qt::Key_BracketRight)) {
+        Form::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int step = key == Qt::Key_BracketLeft ? kLyricShiftStepMs : -kLyricShiftStepMs;
+    if (const std::optional<int> shift = shiftLyrics(step))
+        showShiftNote(*this, lyricShiftNote(*shift));
 }
 
 LyricsForm* lyricsForm() {

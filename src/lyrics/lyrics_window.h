@@ -46,6 +46,8 @@ class LyricsForm : public Form {
 
   protected:
     void moveEvent(QMoveEvent* event) override;
+    // "[" shows the lyrics earlier, "]" later (lyric_shift.h).
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     bool movedByWindowSystem_ = false;

@@ -28,7 +28,13 @@ struct LyricTimeline {
     Array<WordTimes> words;
     // Lyrics without any time tag, shown as they stand; only when times is empty.
     Array<Text> plainLines;
-    bool operator==(const LyricTimeline&) const = default;
+    // The lyric file they were read from; empty for lyrics from elsewhere.
+    Text source;
+    // The same lyrics, wherever they were read from.
+    bool operator==(const LyricTimeline& other) const {
+        return times == other.times && lines == other.lines && words == other.words &&
+               plainLines == other.plainLines;
+    }
 
     // Something to show: timed entries or plain lines.
     bool empty() const { return times.empty() && plainLines.empty(); }

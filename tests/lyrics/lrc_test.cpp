@@ -89,13 +89,26 @@ TEST(BuildTimeline, ExchangeSortOrderForEqualTimes) {
     }
 }
 
+// A text and the timeline it gives.
+struct ParseCase {
+    const char* name;
+    Text text;
+    LyricTimeline expected;
+};
+
+// Each text replaces whatever timeline stood before.
+template <std::size_t N> void expectTimelines(const ParseCase (&cases)[N]) {
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyricTimeline timeline = timelineOf({{1, "left over from before"}});
+        EXPECT_EQ(parseLrc(c.text, timeline), !c.expected.empty());
+        EXPECT_EQ(timeline, c.expected);
+    }
+}
+
 // A timeline of entries without word times.
 TEST(ParseLrc, TextsToTimelines) {
-    struct Case {
-        const char* name;
-        Text text;
-        LyricTimeline expected;
-    } cases[] = {
+    const ParseCase cases[] = {
         {"one line", "[00:12.50]abc", timelineOf({{12500, "abc"}})},
         {"two tags, one text", "[00:12.00][01:30.50]refrain",
          timelineOf({{12000, "refrain"}, {90500, "refrain"}})},
@@ -130,12 +143,28 @@ TEST(ParseLrc, TextsToTimelines) {
         {"blank lines: nothing", "  \r\n\r\n\t", {}},
         {"empty", "", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LyricTimeline timeline = timelineOf({{1, "left over from before"}});
-        EXPECT_EQ(parseLrc(c.text, timeline), !c.expected.empty());
-        EXPECT_EQ(timeline, c.expected);
-    }
+    expectTimelines(cases);
+}
+
+// Lyric sites and long recordings also write a line's time as seconds alone or with
+// hours in front; words inside a line still need a ":" to be times.
+TEST(ParseLrc, SecondsOnlyAndHourTags) {
+    const ParseCase cases[] = {
+        {"whole seconds", "[35]a", timelineOf({{35000, "a"}})},
+        {"seconds with hundredths", "[52.78]b", timelineOf({{52780, "b"}})},
+        {"hours, minutes, seconds", "[1:03:56.66]c", timelineOf({{3836660, "c"}})},
+        {"hours with blanks around", "[ 0:00:01.5 ]d", timelineOf({{1500, "d"}})},
+        {"mixed with minute tags, in time order", "[00:40]x\r\n[35]y\r\n[0:00:36.00]z",
+         timelineOf({{35000, "y"}, {36000, "z"}, {40000, "x"}})},
+        {"three pieces without a fraction stay mm:ss:xx", "[01:02:03]e",
+         timelineOf({{62030, "e"}})},
+        {"a number inside the text is no word", "[12]I <3 you [2]",
+         timelineOf({{12000, "I <3 you [2]"}})},
+        {"a seconds tag before a time tag", "[5][00:06]f", timelineOf({{5000, "f"}, {6000, "f"}})},
+        {"an offset moves them too", "[offset:500]\n[1.5]g", timelineOf({{1000, "g"}})},
+        {"a letter makes it no tag", "[00:01]a\r\n[35s]h", timelineOf({{1000, "a"}})},
+    };
+    expectTimelines(cases);
 }
 
 TEST(ParseLrc, WordTimesLeaveTheTextAndStayAsOffsetsFromTheLine) {

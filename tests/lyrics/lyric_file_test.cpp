@@ -59,13 +59,24 @@ TEST_F(LyricFileTest, EveryEncodingAndLineEndGivesTheSameTimeline) {
     }
 }
 
+// A file's content, the encoding it is found to be in and its text.
+struct EncodingCase {
+    const char* name;
+    Bytes content;
+    LyricEncoding encoding;
+    Text text;
+};
+
+template <std::size_t N> void expectEncodings(const EncodingCase (&cases)[N]) {
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lyricEncoding(c.content), c.encoding);
+        EXPECT_EQ(lyricFileText(c.content), c.text);
+    }
+}
+
 TEST_F(LyricFileTest, EncodingIsDecidedPerFile) {
-    struct Case {
-        const char* name;
-        Bytes content;
-        LyricEncoding encoding;
-        Text text;
-    } cases[] = {
+    const EncodingCase cases[] = {
         {"UTF-8 mark", {0xEF, 0xBB, 0xBF, 'a'}, LyricEncoding::Utf8, "a"},
         {"mark only", {0xEF, 0xBB, 0xBF}, LyricEncoding::Utf8, ""},
         {"EF BB without BF is no mark", {0xEF, 0xBB, 0x41}, LyricEncoding::Gb18030, "\xEF\xBB\x41"},
@@ -92,11 +103,49 @@ TEST_F(LyricFileTest, EncodingIsDecidedPerFile) {
         {"a zero byte outside UTF-16: not text", {'[', '0', 0, ']'}, LyricEncoding::NotText, ""},
         {"empty", {}, LyricEncoding::Gb18030, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(lyricEncoding(c.content), c.encoding);
-        EXPECT_EQ(lyricFileText(c.content), c.text);
-    }
+    expectEncodings(cases);
+}
+
+// Files that editors pad with zero bytes at the end, and files in an encoding that only
+// their [encoding:] tag names.
+TEST_F(LyricFileTest, PaddedFilesAndNamedEncodings) {
+    const auto plus = [](std::string_view head, std::initializer_list<std::uint8_t> tail) {
+        Bytes bytes = bytesOf(head);
+        bytes.insert(bytes.end(), tail);
+        return bytes;
+    };
+    const EncodingCase cases[] = {
+        {"GBK padded with zero bytes", plus("[00:01]作词", {0, 0, 0}), LyricEncoding::Gb18030,
+         "[00:01]作词"},
+        {"UTF-8 padded with a zero byte", plus("[00:01]caf\xC3\xA9", {0}), LyricEncoding::Utf8,
+         "[00:01]café"},
+        {"zero bytes only", {0, 0}, LyricEncoding::Gb18030, ""},
+        {"a zero byte inside the text is still no lyric file", plus("[00:01]a", {0, 'b', 0, 0}),
+         LyricEncoding::NotText, ""},
+        {"windows-1250", plus("[encoding:windows-1250]\r\n[00:01]", {0xA3, 0xF3, 'd', 0x9F}),
+         LyricEncoding::Gb18030, "[encoding:windows-1250]\r\n[00:01]Łódź"},
+        {"big5, the key in capitals and blanks around the name",
+         plus(" [ENCODING: big5 ]\n[00:01]", {0xBA, 0x71, 0xB5, 0xFC}), LyricEncoding::Gb18030,
+         " [ENCODING: big5 ]\n[00:01]歌詞"},
+        {"shift_jis after other tags",
+         plus("[ti:x]\n[encoding:shift_jis]\n", {0x89, 0xCC, 0x8E, 0x8C}), LyricEncoding::Gb18030,
+         "[ti:x]\n[encoding:shift_jis]\n歌詞"},
+        {"an encoding iconv does not know: GBK", plus("[encoding:no-such-code]\n", {0xD7, 0xF7}),
+         LyricEncoding::Gb18030, "[encoding:no-such-code]\n作"},
+        {"a name that is a path is no name: GBK", plus("[encoding:../../tmp/x]\n", {0xD7, 0xF7}),
+         LyricEncoding::Gb18030, "[encoding:../../tmp/x]\n作"},
+        {"a tag inside a line is no encoding", plus("[00:01]x [encoding:big5]\n", {0xD7, 0xF7}),
+         LyricEncoding::Gb18030, "[00:01]x [encoding:big5]\n作"},
+        {"valid UTF-8 stays UTF-8 whatever its tag says", bytesOf("[encoding:big5]\n\xE6\xAD\x8C"),
+         LyricEncoding::Utf8, "[encoding:big5]\n歌"},
+    };
+    expectEncodings(cases);
+
+    write(pathOf("padded.lrc"), plus("[00:01]a\r\n", {0, 0}));
+    std::optional<LyricTimeline> timeline;
+    EXPECT_TRUE(loadLyricFile(pathOf("padded.lrc"), timeline));
+    ASSERT_TRUE(timeline.has_value());
+    EXPECT_EQ(timeline->lines, Array<Text>{"a"});
 }
 
 TEST_F(LyricFileTest, MissingFileLeavesTheTimelineAlone) {

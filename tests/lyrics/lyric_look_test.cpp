@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPaintEvent>
+#include <QScreen>
 #include <cmath>
 #include <functional>
 #include <sys/stat.h>
@@ -169,6 +170,29 @@ TEST_F(LyricLookTest, KaraokeLineIsUpdatedAsItsFillMoves) {
     EXPECT_EQ(inTheLastWord, fillStep(2000)) << "\"world\" for 2 s";
     EXPECT_EQ(updateLyricDisplayAndTimeNext(13000), 7000) << "all sung: the next line";
     EXPECT_EQ(updateLyricDisplayAndTimeNext(20000), -1) << "the last line, whole";
+}
+
+// A word sung fast moves its fill by several pixels a frame: the fill steps once a frame
+// of the screen, and such a step need not come on the dot; the next word's start does.
+TEST_F(LyricLookTest, AFastFillStepsOncePerFrame) {
+    publishLyricTimeline(timelineOf({10000, 20000}, {"Hello world", "next"},
+                                    {{{200, 0}, {300, 6}, {3000, 11}}, {}}));
+    LyricLineLook& look = LyricLineLook::of(lyricLabels().current);
+    const QScreen* screen = lyricLabels().current->screen();
+    ASSERT_NE(screen, nullptr);
+    const double rate = screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+    EXPECT_EQ(look.frameIntervalMs(), static_cast<int>(std::ceil(1000 / rate)));
+    bool onTime = true;
+    ASSERT_EQ(updateLyricDisplayAndTimeNext(10000, &onTime), 200) << "nothing sung yet";
+    EXPECT_TRUE(onTime) << "the first word starts on the dot";
+    const int step = updateLyricDisplayAndTimeNext(10200 + 1, &onTime); // "Hello " in 100 ms
+    ASSERT_GT(look.sungWordWidth(), 0);
+    const int frame = std::max(kFillStepMs, look.frameIntervalMs());
+    ASSERT_LT(100 / look.sungWordWidth(), frame) << "a word faster than a pixel a frame";
+    EXPECT_EQ(step, frame);
+    EXPECT_FALSE(onTime) << "a step of the fill";
+    EXPECT_EQ(updateLyricDisplayAndTimeNext(10300 - 5, &onTime), 5);
+    EXPECT_TRUE(onTime) << "the next word starts on the dot";
 }
 
 // The fill follows the line as it is drawn now: after the label's font or alignment changes,

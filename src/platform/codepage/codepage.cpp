@@ -10,7 +10,11 @@ namespace {
 // A lenient converter: what does not convert is replaced. One per thread and direction.
 class Converter {
   public:
-    Converter(const char* to, const char* from) : handle_(to, from) {}
+    Converter(const char* to, const char* from,
+              IconvHandle::Kept kept = IconvHandle::Kept::ForThread)
+        : handle_(to, from, kept) {}
+
+    bool valid() const { return handle_.valid(); }
 
     // Converts `input`. An unconvertible or cut-short input unit is replaced by
     // `replacement` (already in the target encoding) and skipped by `skip` bytes.
@@ -46,6 +50,19 @@ class Converter {
   private:
     IconvHandle handle_;
 };
+
+// An encoding's name as iconv takes it, and nothing more: iconv reads a "/" in a name as
+// the start of its options and looks names up among its module files.
+bool isEncodingName(std::string_view name) {
+    constexpr std::size_t kLongestName = 40;
+    if (name.empty() || name.size() > kLongestName)
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_' || c == '.' || c == ':' || c == '+'))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -90,6 +107,15 @@ std::u16string localToUtf16(std::string_view local) {
         out[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
                                        static_cast<unsigned char>(raw[2 * i + 1]) << 8);
     return out;
+}
+
+std::optional<std::string> namedToLocal(std::string_view bytes, std::string_view encoding) {
+    if (IconvHandle::closedOnThisThread() || !isEncodingName(encoding))
+        return std::nullopt;
+    Converter converter("GB18030", std::string(encoding).c_str(), IconvHandle::Kept::ForOneCall);
+    if (!converter.valid())
+        return std::nullopt;
+    return converter.convert(bytes, "?", 1);
 }
 
 } // namespace codepage

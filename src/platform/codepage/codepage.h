@@ -6,6 +6,7 @@
 // becomes U+FFFD (towards Unicode) or "?" (towards the code page), and the rest goes on.
 // Any thread may convert at any time: each thread keeps converters of its own.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ std::string utf16ToLocal(std::u16string_view utf16);
 enum class ByteOrder { LittleEndian, BigEndian };
 std::string utf16ToLocal(std::string_view bytes, ByteOrder order);
 std::u16string localToUtf16(std::string_view local);
+// `bytes` in the encoding that iconv knows by `encoding` (windows-1250, big5, shift_jis,
+// ...), in the code page; nothing when iconv knows no such encoding. The name comes from
+// files: only letters, digits and "-_.:+" are taken, never a path.
+std::optional<std::string> namedToLocal(std::string_view bytes, std::string_view encoding);
 
 } // namespace codepage

@@ -10,12 +10,14 @@ thread_local bool convertersClosed = false;
 
 } // namespace
 
-IconvHandle::IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+IconvHandle::IconvHandle(const char* to, const char* from, Kept kept)
+    : cd_(iconv_open(to, from)), kept_(kept) {}
 
 IconvHandle::~IconvHandle() {
     if (valid())
         iconv_close(cd_);
-    convertersClosed = true;
+    if (kept_ == Kept::ForThread)
+        convertersClosed = true;
 }
 
 bool IconvHandle::closedOnThisThread() {

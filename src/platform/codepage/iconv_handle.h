@@ -9,8 +9,12 @@ namespace codepage {
 
 class IconvHandle {
   public:
-    IconvHandle(const char* to, const char* from);
-    // Closes the converter, and with it every conversion of this thread from then on.
+    // A converter kept for the thread's life, or one opened for a single conversion (an
+    // encoding a file names, used once).
+    enum class Kept { ForThread, ForOneCall };
+    IconvHandle(const char* to, const char* from, Kept kept = Kept::ForThread);
+    // Closes the converter; a converter kept for the thread closes every conversion of
+    // this thread from then on.
     ~IconvHandle();
     IconvHandle(const IconvHandle&) = delete;
     IconvHandle& operator=(const IconvHandle&) = delete;
@@ -26,6 +30,7 @@ class IconvHandle {
 
   private:
     iconv_t cd_;
+    Kept kept_;
 };
 
 } // namespace codepage

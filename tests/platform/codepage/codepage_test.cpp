@@ -5,6 +5,7 @@
 #include "platform/codepage/file_names.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -165,6 +166,31 @@ TEST(CodePageRules, LettersMapOnlyAsOneByteCharacters) {
 } // namespace
 
 namespace {
+
+// An encoding a file names: converted when iconv knows it, refused when it does not or
+// when the name is more than a name; and the converter opened for it is not one of the
+// thread's, whose conversions go on working after it.
+TEST(Codepage, NamedEncodings) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        std::optional<std::string> local;
+    } cases[] = {
+        {"big5", "\xBA\x71\xB5\xFC", "\xB8\xE8\xD4\x7E"}, // 歌詞
+        {"SHIFT_JIS", "\x89\xCC", "\xB8\xE8"},            // 歌
+        {"windows-1250", "\xA3", "\x81\x30\x91\x39"},     // Ł, outside GBK
+        {"no-such-encoding", "a", std::nullopt},
+        {"", "a", std::nullopt},
+        {"../../tmp/x", "a", std::nullopt},
+        {"UTF-8//IGNORE", "a", std::nullopt},
+        {"big5 ", "a", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        EXPECT_EQ(codepage::namedToLocal(c.bytes, c.encoding), c.local);
+        EXPECT_EQ(codepage::localToUtf8("\xB8\xE8"), "\xE6\xAD\x8C") << "the thread still converts";
+    }
+}
 
 // What a destructor converts at a thread's end, after the thread's converters are closed:
 // a file name keeps its bytes and a text converts to nothing, without touching a closed
