@@ -50,18 +50,13 @@ struct AutomationOptions {
     bool operator==(const AutomationOptions&) const = default;
 };
 
-// [VoiceChat]: what the music does in a voice chat beside the microphone itself.
+// [VoiceChat]: the music in a voice chat beside the microphone itself.
 struct VoiceChatOptions {
     // The key held down while a song plays into the microphone; none (an empty value):
     // no key is held.
     std::optional<std::string> pushToTalkKey{};
-    int pushToTalkLeadMs = 150;    // pressed this long before the music starts
-    int pushToTalkTailMs = 300;    // released this long after it stops
-    bool ownMicrophone = false;    // the default microphone mixed into the virtual one
-    int ownMicrophoneLevel = 100;  // its level there, percent
-    bool ducking = false;          // the music lowered while the microphone carries speech
-    int voiceVolume = 100;         // the music's level in the channel, percent
-    bool normaliseLoudness = true; // one loudness for every song in the channel
+    int pushToTalkLeadMs = 150; // pressed this long before the music starts
+    int pushToTalkTailMs = 300; // released this long after it stops
     bool operator==(const VoiceChatOptions&) const = default;
 };
 

@@ -40,7 +40,7 @@ TEST_F(OptionsFileTest, WritesAndReadsBackEveryOption) {
         {true,
          true,
          "F8",
-         {"F9", 0, 1000, true, 40, true, 55, false},
+         {"F9", 0, 1000},
          {"ctrl+F7", true, true, -1920, 0, 640, 90, 36, "#000000", "#00ff00"}},
     };
     for (const Options& options : cases) {
@@ -85,8 +85,7 @@ TEST_F(OptionsFileTest, TheDefaultsStandForWhatIsMissingOrGarbled) {
               bytes("[VirtualMicrophone]\nEnabled=false\nAlsoToSpeakers=true\n\n"
                     "[Automation]\nStopKey=F8\n\n"
                     "[VoiceChat]\nPushToTalkKey=\nPushToTalkLeadMs=150\nPushToTalkTailMs=300\n"
-                    "OwnMicrophone=false\nOwnMicrophoneLevel=100\nDucking=false\n"
-                    "VoiceVolume=100\nNormaliseLoudness=true\n\n"
+                    "\n"
                     "[DesktopLyrics]\nKey=F7\nShown=false\nLocked=false\nX=\nY=\nWidth=800\n"
                     "Height=120\nFontSize=28\nTextColour=\"#FFFFFF\"\nFillColour=\"#FFC400\"\n"));
 }
@@ -189,11 +188,11 @@ TEST_F(OptionsFileTest, APartIsSavedWithTheOthersAsTheProgramHoldsThem) {
     EXPECT_EQ(settings::saveOption(&Options::chat, &settings::VoiceChatOptions::pushToTalkKey,
                                    std::optional<std::string>("F9")),
               0);
-    EXPECT_EQ(settings::saveOption(&Options::chat, &settings::VoiceChatOptions::voiceVolume, 40),
+    EXPECT_EQ(settings::saveOption(&Options::chat, &settings::VoiceChatOptions::pushToTalkLeadMs, 40),
               0);
     const Options read = settings::readOptions(path());
     EXPECT_EQ(read.chat.pushToTalkKey, "F9");
-    EXPECT_EQ(read.chat.voiceVolume, 40);
+    EXPECT_EQ(read.chat.pushToTalkLeadMs, 40);
     EXPECT_EQ(read.voice, (settings::VoiceOptions{true, false}));
 }
 
