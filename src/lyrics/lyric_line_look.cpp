@@ -101,22 +101,26 @@ void LyricLineLook::setUnsungColour(const QColor& colour) {
 void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) {
     if (progress == progress_)
         return;
-    // While the same line is sung only the strip the fill moved over changes (with the
-    // pixel of shadow beside each edge); anything else is drawn whole.
+    // While the same line is sung only the columns the fill moved over change; anything
+    // else is drawn whole.
     const bool sameLine = progress && progress_ && label_->text() == progressText_;
-    const std::optional<double> from = sameLine ? std::optional(splitAt(*progress_)) : std::nullopt;
+    const std::optional<int> from = sameLine ? std::optional(splitAt(*progress_)) : std::nullopt;
     progress_ = progress;
     progressText_ = label_->text();
     if (!from) {
         label_->update();
         return;
     }
-    const double to = splitAt(*progress_);
-    const int left = static_cast<int>(std::floor(std::min(*from, to))) - 1;
-    const int right = static_cast<int>(std::ceil(std::max(*from, to))) + 2;
+    const int to = splitAt(*progress_);
+    if (to == *from)
+        return; // the fill still ends on the same pixel
     // Painted at once rather than asked for: the fill moves many times a second, and an
-    // asked-for paint costs the event loop one more wake-up each time.
-    label_->repaint(left, 0, right - left, label_->height());
+    // asked-for paint costs the event loop one more wake-up each time. The strip is the
+    // columns between the old and the new edge over the rows the text takes: one move's
+    // strip touches none of the last one's, so the window system need not be waited for
+    // before it is drawn.
+    const QRect rows = measures().rows;
+    label_->repaint(std::min(*from, to), rows.top(), std::abs(to - *from), rows.height());
 }
 
 const LyricLineLook::Measures& LyricLineLook::measures() const {
@@ -125,9 +129,14 @@ const LyricLineLook::Measures& LyricLineLook::measures() const {
     const int flags = textFlags();
     if (text != measures_.text || label_->font() != measures_.font || area != measures_.area ||
         flags != measures_.flags) {
-        measures_ = Measures{text, label_->font(), area, flags, caption(label_), {}, {}, {}};
+        measures_ = Measures{text, label_->font(), area, flags, caption(label_), {}, {}, {}, {}};
         outlinedTexts_.clear();
-        measures_.topLeft = QFontMetricsF(measures_.font).boundingRect(area, flags, text).topLeft();
+        const QRectF bounds = QFontMetricsF(measures_.font).boundingRect(area, flags, text);
+        measures_.topLeft = bounds.topLeft();
+        // The rows of the text with its outline or shadow, within the label.
+        const int top = static_cast<int>(std::floor(bounds.top())) - kOutlineWidth;
+        const int bottom = static_cast<int>(std::ceil(bounds.bottom())) + kOutlineWidth;
+        measures_.rows = QRect(0, top, label_->width(), bottom - top).intersected(label_->rect());
         measures_.laidOut.setText(text);
         measures_.laidOut.setTextFormat(Qt::PlainText);
     }
@@ -238,10 +247,11 @@ int LyricLineLook::textFlags() const {
     return static_cast<int>(label_->alignment()) | Qt::TextSingleLine;
 }
 
-double LyricLineLook::splitAt(const KaraokeProgress& progress) const {
+int LyricLineLook::splitAt(const KaraokeProgress& progress) const {
     const double wordStart = advanceTo(progress.wordStart);
-    return measures().topLeft.x() + wordStart +
-           progress.fraction * (advanceTo(progress.wordEnd) - wordStart);
+    return static_cast<int>(
+        std::lround(measures().topLeft.x() + wordStart +
+                    progress.fraction * (advanceTo(progress.wordEnd) - wordStart)));
 }
 
 // The text over its shadow, which lies one pixel down and to the right: a shadow keeps
@@ -272,13 +282,13 @@ void LyricLineLook::paint() {
         return;
     }
     // Where the singing has reached, in pixels from the left of the label.
-    const double split = splitAt(*progress_);
+    const int split = splitAt(*progress_);
 
     painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));
+    painter.setClipRect(QRect(0, 0, split, label_->height()));
     draw(own);
     painter.restore();
-    painter.setClipRect(QRectF(QPointF(split, 0), QPointF(label_->width(), label_->height())));
+    painter.setClipRect(QRect(split, 0, label_->width() - split, label_->height()));
     draw(unsung_);
 }
 

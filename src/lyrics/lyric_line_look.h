@@ -75,6 +75,7 @@ class LyricLineLook : public QObject {
         int flags = 0;
         Text caption;        // the text as the program's bytes, which word times count in
         QPointF topLeft;     // where the text is drawn in the label
+        QRect rows;          // the label's rows the text and its outline or shadow take
         QStaticText laidOut; // the text laid out once, drawn at every move of the fill
         std::vector<std::pair<int, double>> advances; // byte count, pixels from topLeft
     };
@@ -115,8 +116,8 @@ class LyricLineLook : public QObject {
     double advanceTo(int byteCount) const;
     QRectF textArea() const;
     int textFlags() const;
-    // Pixels from the left of the label to where `progress` has sung.
-    double splitAt(const KaraokeProgress& progress) const;
+    // Whole pixels from the left of the label to where `progress` has sung.
+    int splitAt(const KaraokeProgress& progress) const;
 
     QLabel* label_;
     bool outlined_ = false;
