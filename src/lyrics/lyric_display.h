@@ -44,7 +44,7 @@ bool updateLyricDisplay(int position, bool force);
 // fill's next step, which may come a little later.
 int updateLyricDisplayAndTimeNext(int position, bool* onTime = nullptr);
 // The shortest step between two moves of a karaoke line's fill.
-inline constexpr int kFillStepMs = 10;
+inline constexpr int kFillStepMs = 33;
 // When what a view of the lines shows next changes: in `ms` milliseconds, -1 for never;
 // `onTime` when the change is due at that moment (an entry or a word starts), not when
 // it is the fill's next step.
