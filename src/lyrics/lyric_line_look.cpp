@@ -120,7 +120,12 @@ void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) 
     // strip touches none of the last one's, so the window system need not be waited for
     // before it is drawn.
     const QRect rows = measures().rows;
+    // Where nothing but the window lies under the label, the strip is drawn over a copy of
+    // the window's drawing there rather than the window drawing itself under it again.
+    const bool overBackdrop = onBareForm();
+    label_->setAttribute(Qt::WA_OpaquePaintEvent, overBackdrop);
     label_->repaint(std::min(*from, to), rows.top(), std::abs(to - *from), rows.height());
+    label_->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 const LyricLineLook::Measures& LyricLineLook::measures() const {
@@ -197,21 +202,43 @@ QColor LyricLineLook::outlineAround(const QColor& fill) const {
 }
 
 QColor LyricLineLook::outline() const {
+    return backdrop().outline;
+}
+
+const LyricLineLook::Backdrop& LyricLineLook::backdrop() const {
     QWidget* window = label_->window();
     const auto* form = qobject_cast<const Form*>(window);
     Backdrop now{QRect(label_->mapTo(window, QPoint()), label_->size()),
                  window->palette().cacheKey(),
                  form ? form->backgroundPicture().data() : nullptr,
+                 {},
                  {}};
     if (backdrop_.outline.isValid() && now == backdrop_)
-        return backdrop_.outline;
+        return backdrop_;
     // The window's own drawing under the label, without any of its controls.
-    QImage under(now.geometry.size(), QImage::Format_RGB32);
-    under.fill(window->palette().color(QPalette::Window));
-    window->render(&under, QPoint(), QRegion(now.geometry), QWidget::DrawWindowBackground);
-    now.outline = outlineColour(under);
-    backdrop_ = now;
-    return now.outline;
+    const qreal ratio = label_->devicePixelRatioF();
+    now.under = QImage(now.geometry.size() * ratio, QImage::Format_RGB32);
+    now.under.setDevicePixelRatio(ratio);
+    now.under.fill(window->palette().color(QPalette::Window));
+    window->render(&now.under, QPoint(), QRegion(now.geometry), QWidget::DrawWindowBackground);
+    now.outline = outlineColour(now.under);
+    backdrop_ = std::move(now);
+    return backdrop_;
+}
+
+bool LyricLineLook::onBareForm() const {
+    QWidget* window = label_->window();
+    if (label_->parentWidget() != window || !qobject_cast<const Form*>(window) ||
+        window->testAttribute(Qt::WA_TranslucentBackground))
+        return false;
+    for (const QObject* child : window->children()) {
+        if (child == label_)
+            return true; // the ones after it lie above it
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (sibling && sibling->isVisible() && sibling->geometry().intersects(label_->geometry()))
+            return false;
+    }
+    return true;
 }
 
 const QImage& LyricLineLook::outlinedText(const QColor& fill) const {
@@ -266,9 +293,11 @@ void LyricLineLook::drawShadowed(QPainter& painter, const QColor& colour) const 
 }
 
 void LyricLineLook::paint() {
+    QPainter painter(label_);
+    if (label_->testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.drawImage(QPoint(0, 0), backdrop().under);
     if (label_->text().isEmpty())
         return;
-    QPainter painter(label_);
     painter.setFont(label_->font());
     const auto draw = [&](const QColor& colour) {
         if (outlined_)

@@ -93,6 +93,7 @@ class LyricLineLook : public QObject {
         QRect geometry;
         qint64 palette = 0;
         const void* picture = nullptr;
+        QImage under; // the window's own drawing there, without its controls
         QColor outline;
         bool operator==(const Backdrop& other) const {
             return geometry == other.geometry && palette == other.palette &&
@@ -106,6 +107,11 @@ class LyricLineLook : public QObject {
     // The outline's colour for what lies under the label now, sampled again only when
     // that may have changed.
     QColor outline() const;
+    // What lies under the label now, drawn again only when that may have changed.
+    const Backdrop& backdrop() const;
+    // True when the label lies straight on a window of the program's own and nothing
+    // else lies under it: its backdrop is then the window's own drawing there.
+    bool onBareForm() const;
     // The outline around text of colour `fill`: outline(), unless that is too near the
     // fill to show the glyphs' shapes.
     QColor outlineAround(const QColor& fill) const;
