@@ -309,6 +309,19 @@ TEST_F(LyricLookTest, FillStripsFollowOneAnotherWithoutOverlapping) {
     const int sung = QFontMetrics(label.font()).horizontalAdvance("Hello ");
     EXPECT_NEAR(strips.back().right() + 1 - strips.front().left(), sung, 2)
         << "together the strips cover the word sung";
+
+    // Drawn strip by strip, the line looks as it does drawn whole.
+    QWidget& window = *label.window();
+    const auto shown = [&] {
+        return label.screen()
+            ->grabWindow(window.winId(), label.x(), label.y(), label.width(), label.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage stripByStrip = shown();
+    ASSERT_FALSE(stripByStrip.isNull());
+    label.repaint();
+    EXPECT_TRUE(shown() == stripByStrip) << "the strips drawn over the window as it is";
 }
 
 TEST_F(LyricLookTest, PlainLyricsStandStillWithoutHighlight) {
