@@ -228,8 +228,7 @@ const LyricLineLook::Backdrop& LyricLineLook::backdrop() const {
 
 bool LyricLineLook::onBareForm() const {
     QWidget* window = label_->window();
-    if (label_->parentWidget() != window || !qobject_cast<const Form*>(window) ||
-        window->testAttribute(Qt::WA_TranslucentBackground))
+    if (label_->parentWidget() != window || window->testAttribute(Qt::WA_TranslucentBackground))
         return false;
     for (const QObject* child : window->children()) {
         if (child == label_)

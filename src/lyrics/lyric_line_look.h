@@ -109,8 +109,9 @@ class LyricLineLook : public QObject {
     QColor outline() const;
     // What lies under the label now, drawn again only when that may have changed.
     const Backdrop& backdrop() const;
-    // True when the label lies straight on a window of the program's own and nothing
-    // else lies under it: its backdrop is then the window's own drawing there.
+    // True when the label lies straight on an opaque window and nothing else lies under
+    // it: its backdrop is then the window's own drawing there, which changes only with
+    // what backdrop() watches (the lyrics window's skin; the bar's solid band).
     bool onBareForm() const;
     // The outline around text of colour `fill`: outline(), unless that is too near the
     // fill to show the glyphs' shapes.
