@@ -122,7 +122,7 @@ void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) 
     const QRect rows = measures().rows;
     // Where nothing but the window lies under the label, the strip is drawn over a copy of
     // the window's drawing there rather than the window drawing itself under it again.
-    const bool overBackdrop = onBareForm();
+    const bool overBackdrop = onlyWindowUnder();
     label_->setAttribute(Qt::WA_OpaquePaintEvent, overBackdrop);
     label_->repaint(std::min(*from, to), rows.top(), std::abs(to - *from), rows.height());
     label_->setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -226,7 +226,7 @@ const LyricLineLook::Backdrop& LyricLineLook::backdrop() const {
     return backdrop_;
 }
 
-bool LyricLineLook::onBareForm() const {
+bool LyricLineLook::onlyWindowUnder() const {
     QWidget* window = label_->window();
     if (label_->parentWidget() != window || window->testAttribute(Qt::WA_TranslucentBackground))
         return false;

@@ -112,7 +112,7 @@ class LyricLineLook : public QObject {
     // True when the label lies straight on an opaque window and nothing else lies under
     // it: its backdrop is then the window's own drawing there, which changes only with
     // what backdrop() watches (the lyrics window's skin; the bar's solid band).
-    bool onBareForm() const;
+    bool onlyWindowUnder() const;
     // The outline around text of colour `fill`: outline(), unless that is too near the
     // fill to show the glyphs' shapes.
     QColor outlineAround(const QColor& fill) const;
