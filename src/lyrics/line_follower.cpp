@@ -4,6 +4,7 @@
 #include "lyrics/lyrics_window.h"
 #include "player/player.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace lyrics {
@@ -24,6 +25,31 @@ constexpr int kUnknownPositionWaitMs = 100;
 constexpr int kApproachMs = 45;
 constexpr int kApproachStepMs = 15;
 
+// The fill's steps between two changes due on time draw from the position read last, run
+// on by the clock, rather than ask the engine at every frame; it is read again at least
+// this often, and at every change due on time.
+constexpr int kLongestGuessMs = 500;
+
+// The position read last and the clock since then, while the timer waits for a step of
+// the fill.
+struct LastRead {
+    int position = -1;
+    QElapsedTimer since;
+    bool fillStepNext = false;
+};
+LastRead lastRead;
+
+// The song's position for an update: read from the player, or on a step of the fill
+// shortly after a read, guessed from that read and the clock.
+int positionFor(bool fillStep) {
+    if (fillStep && lastRead.fillStepNext && lastRead.position >= 0 &&
+        lastRead.since.elapsed() < kLongestGuessMs)
+        return lastRead.position + static_cast<int>(lastRead.since.elapsed());
+    lastRead.position = player::positionMs();
+    lastRead.since.start();
+    return lastRead.position;
+}
+
 // How long to wait for a change due in `due` ms (>= 0).
 int waitFor(int due) {
     const int wait = due > kApproachMs ? due - kApproachMs : std::min(due, kApproachStepMs);
@@ -40,11 +66,32 @@ void setLyricTimer(int ms) {
         view->lyricTimer().setInterval(ms);
 }
 
+// Draws the lines and sets the timer; `fillStep`: the timer's tick, which may be the next
+// step of the fill.
+void update(bool fillStep) {
+    const int position = positionFor(fillStep);
+    bool onTime = true;
+    const int due = updateLyricDisplayAndTimeNext(position, &onTime);
+    lastRead.fillStepNext = false;
+    if (!following || player::playState() != player::PlayState::Playing)
+        setLyricTimer(0);
+    else if (position < 0)
+        setLyricTimer(kUnknownPositionWaitMs);
+    else if (due < 0)
+        setLyricTimer(0);
+    else if (onTime)
+        setLyricTimer(waitFor(due));
+    else {
+        lastRead.fillStepNext = true;
+        setLyricTimer(std::max(due, kShortestWaitMs));
+    }
+}
+
 } // namespace
 
 void followLyrics() {
     following = true;
-    updateFollowedLyrics();
+    update(false);
 }
 
 void stopFollowingLyrics() {
@@ -57,20 +104,12 @@ bool followingLyrics() {
 }
 
 void updateFollowedLyrics() {
-    const int position = player::positionMs();
-    bool onTime = true;
-    const int due = updateLyricDisplayAndTimeNext(position, &onTime);
-    if (!following || player::playState() != player::PlayState::Playing)
-        setLyricTimer(0);
-    else if (position < 0)
-        setLyricTimer(kUnknownPositionWaitMs);
-    else
-        setLyricTimer(due < 0 ? 0 : onTime ? waitFor(due) : std::max(due, kShortestWaitMs));
+    update(true);
 }
 
 void lyricsPlayStateChanged() {
     if (following)
-        updateFollowedLyrics();
+        update(false);
 }
 
 } // namespace lyrics

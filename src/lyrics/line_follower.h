@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the lyric lines in step with the song without polling. Each update reads the
-// player's position, draws the lines and sets the lyrics window's timer to the moment
+// player's position (a step of a karaoke line's fill soon after a read runs that read on by
+// the clock instead), draws the lines and sets the lyrics window's timer to the moment
 // what they show next falls due: the next line, the next word of a karaoke line or the
 // next step of its fill. While the song stands (stopped, ended) or no lyrics are drawn,
 // the timer is off and nothing wakes up. User-interface thread only.

@@ -43,8 +43,9 @@ bool updateLyricDisplay(int position, bool force);
 // whether that change is due at that moment (an entry or a word starts) rather than the
 // fill's next step, which may come a little later.
 int updateLyricDisplayAndTimeNext(int position, bool* onTime = nullptr);
-// The shortest step between two moves of a karaoke line's fill.
-inline constexpr int kFillStepMs = 10;
+// The shortest step between two moves of a karaoke line's fill: 30 steps a second still
+// look smooth, at half the paints of one a frame of a 60 Hz screen.
+inline constexpr int kFillStepMs = 33;
 // When what a view of the lines shows next changes: in `ms` milliseconds, -1 for never;
 // `onTime` when the change is due at that moment (an entry or a word starts), not when
 // it is the fill's next step.

@@ -101,22 +101,31 @@ void LyricLineLook::setUnsungColour(const QColor& colour) {
 void LyricLineLook::setProgress(const std::optional<KaraokeProgress>& progress) {
     if (progress == progress_)
         return;
-    // While the same line is sung only the strip the fill moved over changes (with the
-    // pixel of shadow beside each edge); anything else is drawn whole.
+    // While the same line is sung only the columns the fill moved over change; anything
+    // else is drawn whole.
     const bool sameLine = progress && progress_ && label_->text() == progressText_;
-    const std::optional<double> from = sameLine ? std::optional(splitAt(*progress_)) : std::nullopt;
+    const std::optional<int> from = sameLine ? std::optional(splitAt(*progress_)) : std::nullopt;
     progress_ = progress;
     progressText_ = label_->text();
     if (!from) {
         label_->update();
         return;
     }
-    const double to = splitAt(*progress_);
-    const int left = static_cast<int>(std::floor(std::min(*from, to))) - 1;
-    const int right = static_cast<int>(std::ceil(std::max(*from, to))) + 2;
+    const int to = splitAt(*progress_);
+    if (to == *from)
+        return; // the fill still ends on the same pixel
     // Painted at once rather than asked for: the fill moves many times a second, and an
-    // asked-for paint costs the event loop one more wake-up each time.
-    label_->repaint(left, 0, right - left, label_->height());
+    // asked-for paint costs the event loop one more wake-up each time. The strip is the
+    // columns between the old and the new edge over the rows the text takes: one move's
+    // strip touches none of the last one's, so the window system need not be waited for
+    // before it is drawn.
+    const QRect rows = measures().rows;
+    // Where nothing but the window lies under the label, the strip is drawn over a copy of
+    // the window's drawing there rather than the window drawing itself under it again.
+    const bool overBackdrop = onlyWindowUnder();
+    label_->setAttribute(Qt::WA_OpaquePaintEvent, overBackdrop);
+    label_->repaint(std::min(*from, to), rows.top(), std::abs(to - *from), rows.height());
+    label_->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 const LyricLineLook::Measures& LyricLineLook::measures() const {
@@ -125,9 +134,14 @@ const LyricLineLook::Measures& LyricLineLook::measures() const {
     const int flags = textFlags();
     if (text != measures_.text || label_->font() != measures_.font || area != measures_.area ||
         flags != measures_.flags) {
-        measures_ = Measures{text, label_->font(), area, flags, caption(label_), {}, {}, {}};
+        measures_ = Measures{text, label_->font(), area, flags, caption(label_), {}, {}, {}, {}};
         outlinedTexts_.clear();
-        measures_.topLeft = QFontMetricsF(measures_.font).boundingRect(area, flags, text).topLeft();
+        const QRectF bounds = QFontMetricsF(measures_.font).boundingRect(area, flags, text);
+        measures_.topLeft = bounds.topLeft();
+        // The rows of the text with its outline or shadow, within the label.
+        const int top = static_cast<int>(std::floor(bounds.top())) - kOutlineWidth;
+        const int bottom = static_cast<int>(std::ceil(bounds.bottom())) + kOutlineWidth;
+        measures_.rows = QRect(0, top, label_->width(), bottom - top).intersected(label_->rect());
         measures_.laidOut.setText(text);
         measures_.laidOut.setTextFormat(Qt::PlainText);
     }
@@ -188,21 +202,42 @@ QColor LyricLineLook::outlineAround(const QColor& fill) const {
 }
 
 QColor LyricLineLook::outline() const {
+    return backdrop().outline;
+}
+
+const LyricLineLook::Backdrop& LyricLineLook::backdrop() const {
     QWidget* window = label_->window();
     const auto* form = qobject_cast<const Form*>(window);
     Backdrop now{QRect(label_->mapTo(window, QPoint()), label_->size()),
                  window->palette().cacheKey(),
                  form ? form->backgroundPicture().data() : nullptr,
+                 {},
                  {}};
     if (backdrop_.outline.isValid() && now == backdrop_)
-        return backdrop_.outline;
+        return backdrop_;
     // The window's own drawing under the label, without any of its controls.
-    QImage under(now.geometry.size(), QImage::Format_RGB32);
-    under.fill(window->palette().color(QPalette::Window));
-    window->render(&under, QPoint(), QRegion(now.geometry), QWidget::DrawWindowBackground);
-    now.outline = outlineColour(under);
-    backdrop_ = now;
-    return now.outline;
+    const qreal ratio = label_->devicePixelRatioF();
+    now.under = QImage(now.geometry.size() * ratio, QImage::Format_RGB32);
+    now.under.setDevicePixelRatio(ratio);
+    now.under.fill(window->palette().color(QPalette::Window));
+    window->render(&now.under, QPoint(), QRegion(now.geometry), QWidget::DrawWindowBackground);
+    now.outline = outlineColour(now.under);
+    backdrop_ = std::move(now);
+    return backdrop_;
+}
+
+bool LyricLineLook::onlyWindowUnder() const {
+    QWidget* window = label_->window();
+    if (label_->parentWidget() != window || window->testAttribute(Qt::WA_TranslucentBackground))
+        return false;
+    for (const QObject* child : window->children()) {
+        if (child == label_)
+            return true; // the ones after it lie above it
+        const auto* sibling = qobject_cast<const QWidget*>(child);
+        if (sibling && sibling->isVisible() && sibling->geometry().intersects(label_->geometry()))
+            return false;
+    }
+    return true;
 }
 
 const QImage& LyricLineLook::outlinedText(const QColor& fill) const {
@@ -238,10 +273,11 @@ int LyricLineLook::textFlags() const {
     return static_cast<int>(label_->alignment()) | Qt::TextSingleLine;
 }
 
-double LyricLineLook::splitAt(const KaraokeProgress& progress) const {
+int LyricLineLook::splitAt(const KaraokeProgress& progress) const {
     const double wordStart = advanceTo(progress.wordStart);
-    return measures().topLeft.x() + wordStart +
-           progress.fraction * (advanceTo(progress.wordEnd) - wordStart);
+    return static_cast<int>(
+        std::lround(measures().topLeft.x() + wordStart +
+                    progress.fraction * (advanceTo(progress.wordEnd) - wordStart)));
 }
 
 // The text over its shadow, which lies one pixel down and to the right: a shadow keeps
@@ -256,9 +292,11 @@ void LyricLineLook::drawShadowed(QPainter& painter, const QColor& colour) const 
 }
 
 void LyricLineLook::paint() {
+    QPainter painter(label_);
+    if (label_->testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.drawImage(QPoint(0, 0), backdrop().under);
     if (label_->text().isEmpty())
         return;
-    QPainter painter(label_);
     painter.setFont(label_->font());
     const auto draw = [&](const QColor& colour) {
         if (outlined_)
@@ -272,13 +310,13 @@ void LyricLineLook::paint() {
         return;
     }
     // Where the singing has reached, in pixels from the left of the label.
-    const double split = splitAt(*progress_);
+    const int split = splitAt(*progress_);
 
     painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), QPointF(split, label_->height())));
+    painter.setClipRect(QRect(0, 0, split, label_->height()));
     draw(own);
     painter.restore();
-    painter.setClipRect(QRectF(QPointF(split, 0), QPointF(label_->width(), label_->height())));
+    painter.setClipRect(QRect(split, 0, label_->width() - split, label_->height()));
     draw(unsung_);
 }
 

@@ -75,6 +75,7 @@ class LyricLineLook : public QObject {
         int flags = 0;
         Text caption;        // the text as the program's bytes, which word times count in
         QPointF topLeft;     // where the text is drawn in the label
+        QRect rows;          // the label's rows the text and its outline or shadow take
         QStaticText laidOut; // the text laid out once, drawn at every move of the fill
         std::vector<std::pair<int, double>> advances; // byte count, pixels from topLeft
     };
@@ -92,6 +93,7 @@ class LyricLineLook : public QObject {
         QRect geometry;
         qint64 palette = 0;
         const void* picture = nullptr;
+        QImage under; // the window's own drawing there, without its controls
         QColor outline;
         bool operator==(const Backdrop& other) const {
             return geometry == other.geometry && palette == other.palette &&
@@ -105,6 +107,12 @@ class LyricLineLook : public QObject {
     // The outline's colour for what lies under the label now, sampled again only when
     // that may have changed.
     QColor outline() const;
+    // What lies under the label now, drawn again only when that may have changed.
+    const Backdrop& backdrop() const;
+    // True when the label lies straight on an opaque window and nothing else lies under
+    // it: its backdrop is then the window's own drawing there, which changes only with
+    // what backdrop() watches (the lyrics window's skin; the bar's solid band).
+    bool onlyWindowUnder() const;
     // The outline around text of colour `fill`: outline(), unless that is too near the
     // fill to show the glyphs' shapes.
     QColor outlineAround(const QColor& fill) const;
@@ -115,8 +123,8 @@ class LyricLineLook : public QObject {
     double advanceTo(int byteCount) const;
     QRectF textArea() const;
     int textFlags() const;
-    // Pixels from the left of the label to where `progress` has sung.
-    double splitAt(const KaraokeProgress& progress) const;
+    // Whole pixels from the left of the label to where `progress` has sung.
+    int splitAt(const KaraokeProgress& progress) const;
 
     QLabel* label_;
     bool outlined_ = false;

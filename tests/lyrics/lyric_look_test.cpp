@@ -273,6 +273,57 @@ TEST_F(LyricLookTest, AFillMoveRepaintsOnlyTheStripItMovedOver) {
     EXPECT_EQ(painted.rects.back().width(), label.width());
 }
 
+// As the fill moves on, each repaint is the columns between its old and new edge over the
+// text's rows: strips that follow one another without overlapping, none while the edge
+// stays on the same pixel.
+TEST_F(LyricLookTest, FillStripsFollowOneAnotherWithoutOverlapping) {
+    publishLyricTimeline(
+        timelineOf({10000, 20000}, {"Hello world", "next"}, {{{0, 0}, {1000, 6}, {3000, 11}}, {}}));
+    QLabel& label = *lyricLabels().current;
+    ASSERT_TRUE(updateLyricDisplay(10000, true));
+    PaintRecorder painted(label);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.rects.empty(); }, 5000));
+    painted.rects.clear();
+
+    const int glyphRows = QFontMetrics(label.font()).height() + 2 * kOutlineWidth;
+    std::vector<QRect> strips;
+    int updates = 0;
+    // A fifth of a pixel or so at a time through "Hello ".
+    for (int position = 10005; position <= 11000; position += 5, ++updates) {
+        SCOPED_TRACE(position);
+        ASSERT_TRUE(updateLyricDisplay(position, false));
+        ASSERT_LE(painted.rects.size(), 1u) << "painted at once, as one strip";
+        if (painted.rects.empty())
+            continue;
+        const QRect strip = painted.rects.front();
+        painted.rects.clear();
+        EXPECT_LE(strip.height(), std::min(glyphRows, label.height())) << "the text's rows only";
+        if (!strips.empty()) {
+            EXPECT_EQ(strip.left(), strips.back().right() + 1) << "where the last one ended";
+        }
+        strips.push_back(strip);
+    }
+    ASSERT_FALSE(strips.empty());
+    EXPECT_LT(strips.size(), static_cast<std::size_t>(updates / 2))
+        << "no paint while the edge stays on its pixel";
+    const int sung = QFontMetrics(label.font()).horizontalAdvance("Hello ");
+    EXPECT_NEAR(strips.back().right() + 1 - strips.front().left(), sung, 2)
+        << "together the strips cover the word sung";
+
+    // Drawn strip by strip, the line looks as it does drawn whole.
+    QWidget& window = *label.window();
+    const auto shown = [&] {
+        return label.screen()
+            ->grabWindow(window.winId(), label.x(), label.y(), label.width(), label.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage stripByStrip = shown();
+    ASSERT_FALSE(stripByStrip.isNull());
+    label.repaint();
+    EXPECT_TRUE(shown() == stripByStrip) << "the strips drawn over the window as it is";
+}
+
 TEST_F(LyricLookTest, PlainLyricsStandStillWithoutHighlight) {
     Text plain;
     for (int i = 1; i <= 13; ++i)

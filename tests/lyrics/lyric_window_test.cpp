@@ -1,5 +1,6 @@
 #include "lyrics_fixture.h"
 
+#include "lyrics/line_follower.h"
 #include "lyrics/lyric_display.h"
 #include "platform/mci/recording_mci.h"
 #include "player/announce.h"
@@ -178,6 +179,58 @@ TEST_F(LyricsWindowTest, TheLyricTimerWaitsForTheNextChange) {
     EXPECT_EQ(line(6), " ") << "a stop rewinds the lines with the song";
     EXPECT_EQ(timer.interval(), 0) << "no wake-up while the song stands";
     EXPECT_TRUE(followingLyrics());
+
+    player::unsubscribe(playerListener());
+    player::resetState();
+    player::mediaPlayer().setMci(player::realMci());
+}
+
+// Between two changes due on time, the steps of a karaoke line's fill run the position
+// read last on by the clock instead of asking the engine at every frame; a play
+// announcement, a change due on time and a read grown old ask again.
+TEST_F(LyricsWindowTest, AKaraokeFillStepsWithoutAskingTheEngineEachFrame) {
+    RecordingMci mci;
+    player::mediaPlayer().setMci(mci);
+    const std::string query = "status " + player::mediaPlayer().alias() + " position";
+    const auto asked = [&] { return std::count(mci.commands.begin(), mci.commands.end(), query); };
+    FormTimer& timer = *lyricsForm()->lyricTimer;
+    player::subscribe(playerListener());
+    // "Hello " from 10 s, "world" from 11 s until 13 s.
+    LyricTimeline timeline = timelineOf({10000, 20000}, {"Hello world", "next"});
+    timeline.words = {{{0, 0}, {1000, 6}, {3000, 11}}, {}};
+    publishLyricTimeline(timeline);
+    followLyrics();
+    const auto readAt = [&](const char* position) {
+        mci.answers[query] = {0, position};
+        const auto before = asked();
+        lyricsPlayStateChanged();
+        EXPECT_GT(asked(), before) << "a play announcement asks";
+    };
+
+    player::announceState(player::PlayState::Playing);
+    readAt("12000"); // in the middle of "world": the fill's next step
+    ASSERT_GT(timer.interval(), 0);
+    ASSERT_LT(timer.interval(), 1000);
+    mci.answers[query] = {0, "12900"};
+    const auto read = asked();
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_EQ(asked(), read) << "fill steps guess from the last read";
+
+    readAt("12990"); // "world" ends in 10 ms: due on time
+    const auto beforeDue = asked();
+    tick();
+    EXPECT_GT(asked(), beforeDue) << "a change due on time asks";
+
+    readAt("12000");
+    const auto guessed = asked();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            tick();
+            return asked() > guessed;
+        },
+        5000))
+        << "a read grown old is made again";
 
     player::unsubscribe(playerListener());
     player::resetState();
