@@ -188,8 +188,8 @@ TEST_F(OptionsFileTest, APartIsSavedWithTheOthersAsTheProgramHoldsThem) {
     EXPECT_EQ(settings::saveOption(&Options::chat, &settings::VoiceChatOptions::pushToTalkKey,
                                    std::optional<std::string>("F9")),
               0);
-    EXPECT_EQ(settings::saveOption(&Options::chat, &settings::VoiceChatOptions::pushToTalkLeadMs, 40),
-              0);
+    EXPECT_EQ(
+        settings::saveOption(&Options::chat, &settings::VoiceChatOptions::pushToTalkLeadMs, 40), 0);
     const Options read = settings::readOptions(path());
     EXPECT_EQ(read.chat.pushToTalkKey, "F9");
     EXPECT_EQ(read.chat.pushToTalkLeadMs, 40);
