@@ -114,22 +114,16 @@ void toggleAfkScript() {
 }
 
 void bindScriptHotkey(Hotkey& hotkey, std::string_view key) {
-    const std::optional<HotkeyKey> parsed = parseHotkey(key);
-    const Text name = parsed ? hotkeyName(*parsed) : Text(key);
-    Text problem;
-    switch (hotkey.grab(key, toggleAfkScript)) {
-    case HotkeyResult::Grabbed:
+    const HotkeyResult result = hotkey.grab(key, toggleAfkScript);
+    if (result == HotkeyResult::Grabbed) {
+        const std::optional<HotkeyKey> parsed = parseHotkey(key);
+        const Text name = parsed ? hotkeyName(*parsed) : Text(key);
         panel().启动->setToolTip(toQt("启动软件（" + name + " 键开始/停止）"));
         return;
-    case HotkeyResult::NoDisplay:
-        return;
-    case HotkeyResult::Taken:
-        problem = "热键" + name + "已被其他程序占用";
-        break;
-    case HotkeyResult::UnknownKey:
-        problem = "无法识别的热键“" + name + "”";
-        break;
     }
+    const Text problem = hotkeyProblem(result, key);
+    if (problem.empty())
+        return;
     panel().启动->setToolTip(toQt(problem + "，脚本只能用此按钮开始。"));
     // A note, not a box: the program may have been started where nobody watches.
     ShowNote(problem + "，脚本仍可用启动按钮开始；可在" + settings::kOptionsFileName +

@@ -364,20 +364,10 @@ void startDesktopLyrics(const settings::DesktopLyricsOptions& options, Hotkey& k
     s.options.fontSize = clampedFontSize(options.fontSize);
     s.key = &key;
     player::subscribe(songTitles());
-    switch (key.grab(options.key, toggleShown)) {
-    case HotkeyResult::Grabbed:
-    case HotkeyResult::NoDisplay:
-        break;
-    case HotkeyResult::Taken:
-        ShowNote("热键" + Text(options.key) +
-                 "已被其他程序占用，桌面歌词仍可从歌词窗口的右键菜单打开；可在" +
+    const Text problem = hotkeyProblem(key.grab(options.key, toggleShown), options.key);
+    if (!problem.empty())
+        ShowNote(problem + "，桌面歌词仍可从歌词窗口的右键菜单打开；可在" +
                  settings::kOptionsFileName + "中换一个键。");
-        break;
-    case HotkeyResult::UnknownKey:
-        ShowNote("无法识别的热键“" + Text(options.key) +
-                 "”，桌面歌词仍可从歌词窗口的右键菜单打开。");
-        break;
-    }
     if (options.shown)
         showDesktopLyrics(true);
 }

@@ -101,3 +101,18 @@ bool hotkeyStateMatches(unsigned int state, unsigned int modifiers, unsigned int
     constexpr unsigned int kKeyboardModifiers = 0xFF;
     return (state & kKeyboardModifiers & ~(LockMask | numLockMask)) == modifiers;
 }
+
+std::string hotkeyProblem(HotkeyResult result, std::string_view setting) {
+    const std::optional<HotkeyKey> parsed = parseHotkey(setting);
+    const std::string name = parsed ? hotkeyName(*parsed) : std::string(setting);
+    switch (result) {
+    case HotkeyResult::Taken:
+        return "热键" + name + "已被其他程序占用";
+    case HotkeyResult::UnknownKey:
+        return "无法识别的热键“" + name + "”";
+    case HotkeyResult::Grabbed:
+    case HotkeyResult::NoDisplay:
+        break;
+    }
+    return {};
+}

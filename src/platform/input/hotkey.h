@@ -43,6 +43,11 @@ enum class HotkeyResult {
     NoDisplay,  // no window system to grab it from
 };
 
+// What the user is told (GBK) when the key the setting `setting` names could not be
+// grabbed, as "热键F8已被其他程序占用"; empty when it was, or when there is no window
+// system to grab it from.
+std::string hotkeyProblem(HotkeyResult result, std::string_view setting);
+
 class Hotkey {
   public:
     virtual ~Hotkey() = default;
