@@ -70,7 +70,7 @@ void mainWindowCreated(const CommandLine& line, Hotkey& stopKey, Hotkey& lyricsK
     if (const Array<Text> args = CommandLineArgs(); !args.empty())
         player::openSongs(args, player::WithoutSongs::PlayLastEntry);
     appearance::attachBuiltInSkin();
-    player::startVoiceRoute(options.voice, line.virtualMicrophone);
+    player::startVoiceRoute(options, line.virtualMicrophone);
     player::startPushToTalk(options);
     // Later starts that came meanwhile, and those to come.
     desktop::takeLaterStarts(laterStart);

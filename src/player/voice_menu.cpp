@@ -29,6 +29,7 @@ struct VoiceState {
     std::unique_ptr<VoiceRoute> logic;
     // The user's choices, as start-up read them and as changed since.
     settings::VoiceOptions choices;
+    bool normalised = true; // one loudness for every song in the channel
     // What the logic said during the call in progress, not yet told.
     std::vector<std::string> said;
 };
@@ -73,6 +74,7 @@ VoiceRoute& voice() {
         s.logic = std::make_unique<VoiceRoute>(
             *s.route, mediaPlayer().mci(),
             [](const std::string& text) { state().said.push_back(text); });
+        s.logic->setNormalised(s.normalised);
         s.route->setServerWatcher([](audio::ServerChange change) {
             postToUi([change] {
                 if (state().logic)
@@ -115,6 +117,15 @@ void switchSpeakers(bool on) {
     storeChoices();
 }
 
+void switchNormalised(bool on) {
+    voice().setNormalised(on);
+    state().normalised = on;
+    if (int error = settings::saveOption(&settings::Options::chat,
+                                         &settings::VoiceChatOptions::normaliseLoudness, on);
+        error != 0)
+        std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
+}
+
 void showMenu(QWidget* widget, const QPoint& at) {
     QMenu menu(widget);
     fillVoiceMenu(menu);
@@ -133,12 +144,15 @@ void bindMenu(QWidget* widget) {
 
 } // namespace
 
-void startVoiceRoute(const settings::VoiceOptions& saved, bool turnOnNow) {
+void startVoiceRoute(const settings::Options& saved, bool turnOnNow) {
     player::Panel& f = player::panel();
     bindMenu(f.音量大小);
     bindMenu(f.透明标签1);
-    state().choices = saved;
-    if (turnOnNow || saved.virtualMicrophone)
+    state().choices = saved.voice;
+    state().normalised = saved.chat.normaliseLoudness;
+    if (state().logic)
+        state().logic->setNormalised(saved.chat.normaliseLoudness);
+    if (turnOnNow || saved.voice.virtualMicrophone)
         turnOnVoiceRouteAtStart();
 }
 
@@ -164,6 +178,10 @@ void fillVoiceMenu(QMenu& menu) {
     speakers->setChecked(state().choices.alsoToSpeakers);
     speakers->setEnabled(route.playsIntoRoute());
     QObject::connect(speakers, &QAction::toggled, [](bool on) { switchSpeakers(on); });
+    QAction* normalised = menu.addAction(toQt(kNormaliseText));
+    normalised->setCheckable(true);
+    normalised->setChecked(state().normalised);
+    QObject::connect(normalised, &QAction::toggled, [](bool on) { switchNormalised(on); });
 }
 
 bool playsIntoVoiceRoute() {

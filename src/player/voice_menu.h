@@ -19,16 +19,19 @@ namespace player {
 // The menu's texts (GBK).
 inline constexpr const char* kVoiceMicrophoneText = "虚拟麦克风（游戏语音）";
 inline constexpr const char* kAlsoToSpeakersText = "同时从扬声器播放";
+inline constexpr const char* kNormaliseText = "音量均衡";
 
 // Binds the context menu to the volume area and takes the choices the options file held
-// at start-up (`saved`); when they say so, or `turnOnNow` (the command line) does, turns
-// the microphone on as turnOnVoiceRouteAtStart does.
-void startVoiceRoute(const settings::VoiceOptions& saved, bool turnOnNow);
+// at start-up (`saved`: the microphone's part, and the evening of the loudness from the
+// voice chat's); when they say so, or `turnOnNow` (the command line) does, turns the
+// microphone on as turnOnVoiceRouteAtStart does.
+void startVoiceRoute(const settings::Options& saved, bool turnOnNow);
 // Turns the microphone on once the event loop runs, for a start that asked for it, and
 // saves the choice as the menu would. Nobody may watch a start: what goes wrong is told
 // in a note, not in a box that waits for a click.
 void turnOnVoiceRouteAtStart();
-// Fills `menu` with the two items as they stand now (opens the route if not yet open).
+// Fills `menu` with the items as they stand now: the microphone, the speakers, one
+// loudness for every song in the channel (opens the route if not yet open).
 void fillVoiceMenu(QMenu& menu);
 // Whether the player's music goes into the virtual microphone now.
 bool playsIntoVoiceRoute();

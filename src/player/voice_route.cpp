@@ -13,7 +13,15 @@ bool VoiceRoute::playIntoRoute() {
         return false;
     }
     intoRoute_ = true;
+    // A layer that cannot even out plays the songs as they are: nothing to tell.
+    static_cast<void>(mci_.setLoudnessNormalised(normalised_));
     return true;
+}
+
+void VoiceRoute::playToDefault() {
+    static_cast<void>(mci_.setAudioDevice(""));
+    static_cast<void>(mci_.setLoudnessNormalised(false));
+    intoRoute_ = false;
 }
 
 bool VoiceRoute::turnOn(bool alsoToSpeakers) {
@@ -30,8 +38,7 @@ bool VoiceRoute::turnOn(bool alsoToSpeakers) {
 
 void VoiceRoute::turnOff() {
     if (intoRoute_)
-        mci_.setAudioDevice("");
-    intoRoute_ = false;
+        playToDefault();
     route_.remove();
 }
 
@@ -44,12 +51,17 @@ void VoiceRoute::serverChanged(audio::ServerChange change) {
     if (change == audio::ServerChange::Lost) {
         if (!intoRoute_)
             return;
-        intoRoute_ = false;
-        mci_.setAudioDevice("");
+        playToDefault();
         say_(kServerLostText);
     } else if (route_.active() && !intoRoute_) {
         playIntoRoute();
     }
+}
+
+void VoiceRoute::setNormalised(bool on) {
+    normalised_ = on;
+    if (intoRoute_)
+        static_cast<void>(mci_.setLoudnessNormalised(on));
 }
 
 } // namespace player

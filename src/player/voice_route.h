@@ -35,6 +35,9 @@ class VoiceRoute {
     void setAlsoToSpeakers(bool on);
     // What the route's watcher reported.
     void serverChanged(audio::ServerChange change);
+    // Whether every song is evened out to one loudness while the music plays into the
+    // route (so at first); live. The user's own listening is never evened out.
+    void setNormalised(bool on);
 
     // Whether the player plays into the route now.
     bool playsIntoRoute() const { return intoRoute_; }
@@ -43,11 +46,14 @@ class VoiceRoute {
     // Sends the sound into the route; false (route taken down, user told) if the media
     // layer does not know the route's output.
     bool playIntoRoute();
+    // Back to the default output, the songs as they were mastered.
+    void playToDefault();
 
     audio::AudioRoute& route_;
     mci::Mci& mci_;
     Say say_;
     bool intoRoute_ = false;
+    bool normalised_ = true;
 };
 
 } // namespace player

@@ -168,6 +168,8 @@ const Entry kEntries[] = {
      +[](Options& o) -> std::optional<std::string>& { return o.chat.pushToTalkKey; }},
     {"VoiceChat", "PushToTalkLeadMs", +[](Options& o) -> int& { return o.chat.pushToTalkLeadMs; }},
     {"VoiceChat", "PushToTalkTailMs", +[](Options& o) -> int& { return o.chat.pushToTalkTailMs; }},
+    {"VoiceChat", "NormaliseLoudness",
+     +[](Options& o) -> bool& { return o.chat.normaliseLoudness; }},
     {"DesktopLyrics", "Key", +[](Options& o) -> std::string& { return o.desktopLyrics.key; }},
     {"DesktopLyrics", "Shown", +[](Options& o) -> bool& { return o.desktopLyrics.shown; }},
     {"DesktopLyrics", "Locked", +[](Options& o) -> bool& { return o.desktopLyrics.locked; }},

@@ -55,8 +55,9 @@ struct VoiceChatOptions {
     // The key held down while a song plays into the microphone; none (an empty value):
     // no key is held.
     std::optional<std::string> pushToTalkKey{};
-    int pushToTalkLeadMs = 150; // pressed this long before the music starts
-    int pushToTalkTailMs = 300; // released this long after it stops
+    int pushToTalkLeadMs = 150;    // pressed this long before the music starts
+    int pushToTalkTailMs = 300;    // released this long after it stops
+    bool normaliseLoudness = true; // one loudness for every song in the channel
     bool operator==(const VoiceChatOptions&) const = default;
 };
 

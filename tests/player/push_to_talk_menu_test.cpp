@@ -63,7 +63,7 @@ class PushToTalkInProgram : public PlayerWindowTest {
 
     void microphone(bool on) {
         closeVoiceRoute();
-        startVoiceRoute({on, false}, false);
+        startVoiceRoute({{on, false}}, false);
         ASSERT_TRUE(QTest::qWaitFor([on] { return playsIntoVoiceRoute() == on; }, 5000));
         mci_.clear();
     }

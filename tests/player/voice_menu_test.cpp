@@ -46,7 +46,7 @@ class VoiceMenu : public player::PlayerWindowTest {
         player::PlayerWindowTest::SetUp();
         useServer(audio::Server::PipeWire);
         // As start-up hands them: the choices of this test's own (missing) options file.
-        player::startVoiceRoute(settings::loadOptions().voice, false);
+        player::startVoiceRoute(settings::loadOptions(), false);
     }
     void TearDown() override {
         player::closeVoiceRoute();
@@ -59,13 +59,21 @@ class VoiceMenu : public player::PlayerWindowTest {
         player::setVoiceRouteOpener(
             [this] { return std::make_unique<ForwardingRoute>(*route_, destroyed_); });
     }
-    // The menu as the user would see it now; its two items.
+    // The menu as the user would see it now; its first two items (the microphone and the
+    // speakers).
     std::pair<QAction*, QAction*> openMenu() {
         menu_ = std::make_unique<QMenu>();
         player::fillVoiceMenu(*menu_);
         const QList<QAction*> items = menu_->actions();
-        EXPECT_EQ(items.size(), 2);
+        EXPECT_EQ(items.size(), 3);
         return {items.at(0), items.at(1)};
+    }
+    // The menu's switch of one loudness for every song.
+    QAction* normaliseItem() {
+        openMenu();
+        QAction* item = menu_->actions().at(2);
+        EXPECT_EQ(item->text(), toQt(player::kNormaliseText));
+        return item;
     }
     settings::Options savedOptions() const {
         return settings::readOptions(folder_ + settings::kOptionsFileName);
@@ -108,6 +116,33 @@ TEST_F(VoiceMenu, SwitchesTheOutputAndKeepsTheChoicesInTheOptionsFile) {
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(VoiceMenu, TheLoudnessSwitchActsLiveAndIsKeptBesideTheOtherVoiceChatOptions) {
+    using Switches = std::vector<bool>;
+    ASSERT_EQ(settings::saveOption(&settings::Options::chat,
+                                   &settings::VoiceChatOptions::pushToTalkKey,
+                                   std::optional<std::string>("F9")),
+              0);
+    EXPECT_TRUE(normaliseItem()->isChecked()); // on at first
+    openMenu().first->trigger();
+    EXPECT_EQ(mci_.normalisations, Switches{true});
+
+    normaliseItem()->trigger();
+    EXPECT_EQ(mci_.normalisations, (Switches{true, false}));
+    EXPECT_FALSE(normaliseItem()->isChecked());
+    const settings::Options saved = savedOptions();
+    EXPECT_FALSE(saved.chat.normaliseLoudness);
+    EXPECT_EQ(saved.chat.pushToTalkKey, "F9"); // the other owner's option stays
+    EXPECT_TRUE(saved.voice.virtualMicrophone);
+
+    // The next start reads it back, and turns the microphone on with it.
+    player::closeVoiceRoute();
+    mci_.normalisations.clear();
+    player::startVoiceRoute(settings::loadOptions(), false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return player::playsIntoVoiceRoute(); }));
+    EXPECT_EQ(mci_.normalisations, Switches{false});
+    EXPECT_FALSE(normaliseItem()->isChecked());
+}
+
 TEST_F(VoiceMenu, WithoutAServerTheItemSaysWhyAndCannotBeChosen) {
     useServer(audio::Server::None);
     auto [microphone, speakers] = openMenu();
@@ -128,7 +163,7 @@ TEST_F(VoiceMenu, ARefusedRouteIsShownAndNotWrittenAsOn) {
 }
 
 TEST_F(VoiceMenu, StartUpTurnsItOnOnceTheEventLoopRunsAndCleanUpEndsTheRoute) {
-    player::startVoiceRoute(settings::loadOptions().voice, true);
+    player::startVoiceRoute(settings::loadOptions(), true);
     EXPECT_EQ(form().音量大小->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_EQ(form().透明标签1->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(destroyed_); // not opened while starting
@@ -143,7 +178,7 @@ TEST_F(VoiceMenu, StartUpTurnsItOnOnceTheEventLoopRunsAndCleanUpEndsTheRoute) {
 
 TEST_F(VoiceMenu, WithoutAServerAtStartUpANoteSaysWhyAndNoBoxWaits) {
     useServer(audio::Server::None);
-    player::startVoiceRoute(settings::loadOptions().voice, true);
+    player::startVoiceRoute(settings::loadOptions(), true);
     // Notes an earlier test of this program left stand above it.
     ASSERT_TRUE(QTest::qWaitFor([] {
         const std::vector<Text> notes = notesShown();
@@ -164,7 +199,7 @@ TEST_F(VoiceMenu, StartUpFollowsTheOptionsFile) {
     ASSERT_EQ(settings::writeOptions(folder_ + settings::kOptionsFileName,
                                      settings::Options{.voice = {.virtualMicrophone = true}}),
               0);
-    player::startVoiceRoute(settings::loadOptions().voice, false);
+    player::startVoiceRoute(settings::loadOptions(), false);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !mci_.commands.empty(); }));
     EXPECT_TRUE(route_->active());
 
@@ -172,7 +207,7 @@ TEST_F(VoiceMenu, StartUpFollowsTheOptionsFile) {
     useServer(audio::Server::PipeWire);
     ASSERT_EQ(settings::writeOptions(folder_ + settings::kOptionsFileName, {}), 0);
     mci_.clear();
-    player::startVoiceRoute(settings::loadOptions().voice, false);
+    player::startVoiceRoute(settings::loadOptions(), false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(destroyed_);
     EXPECT_TRUE(mci_.commands.empty());
@@ -183,7 +218,7 @@ TEST_F(VoiceMenu, StartUpFollowsTheOptionsFile) {
 TEST_F(VoiceMenu, WritesBackTheOptionsReadAtStartUpNotTheFileAsItIsNow) {
     const Text file = folder_ + settings::kOptionsFileName;
     ASSERT_EQ(settings::writeOptions(file, {.automation = {.stopKey = "ctrl+F9"}}), 0);
-    player::startVoiceRoute(settings::loadOptions().voice, false);
+    player::startVoiceRoute(settings::loadOptions(), false);
     ASSERT_EQ(settings::writeOptions(file, {{true, false}, {"F10"}}), 0);
 
     auto [microphone, speakers] = openMenu();

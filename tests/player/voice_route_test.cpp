@@ -146,6 +146,31 @@ TEST_F(VoiceRouteTest, ServerChangesWhileOffLeaveTheOutputAlone) {
     EXPECT_TRUE(said_.empty());
 }
 
+// The loudness is evened out only while the music goes into the channel: the user's own
+// listening plays the songs as they were mastered.
+TEST_F(VoiceRouteTest, SongsAreEvenedOutOnlyWhileTheyPlayIntoTheRoute) {
+    using Switches = std::vector<bool>;
+    voice_.setNormalised(false); // the route is down: only remembered
+    voice_.setNormalised(true);
+    EXPECT_TRUE(mci_.normalisations.empty());
+
+    ASSERT_TRUE(voice_.turnOn(false));
+    EXPECT_EQ(mci_.normalisations, Switches{true});
+    voice_.setNormalised(false); // live
+    voice_.turnOff();
+    EXPECT_EQ(mci_.normalisations, (Switches{true, false, false}));
+
+    // The choice holds for the next time on; a lost server ends the evening with the route.
+    mci_.normalisations.clear();
+    route_.setServerWatcher([this](ServerChange change) { voice_.serverChanged(change); });
+    ASSERT_TRUE(voice_.turnOn(false));
+    route_.setServerUp(false);
+    EXPECT_EQ(mci_.normalisations, (Switches{false, false}));
+    voice_.setNormalised(true); // not into the route now: only remembered
+    route_.setServerUp(true);
+    EXPECT_EQ(mci_.normalisations, (Switches{false, false, true}));
+}
+
 class VoiceRouteWithoutServer : public VoiceRouteTest {
   protected:
     VoiceRouteWithoutServer() : VoiceRouteTest(Server::None) {}

@@ -85,7 +85,7 @@ TEST_F(OptionsFileTest, TheDefaultsStandForWhatIsMissingOrGarbled) {
               bytes("[VirtualMicrophone]\nEnabled=false\nAlsoToSpeakers=true\n\n"
                     "[Automation]\nStopKey=F8\n\n"
                     "[VoiceChat]\nPushToTalkKey=\nPushToTalkLeadMs=150\nPushToTalkTailMs=300\n"
-                    "\n"
+                    "NormaliseLoudness=true\n\n"
                     "[DesktopLyrics]\nKey=F7\nShown=false\nLocked=false\nX=\nY=\nWidth=800\n"
                     "Height=120\nFontSize=28\nTextColour=\"#FFFFFF\"\nFillColour=\"#FFC400\"\n"));
 }
@@ -189,10 +189,11 @@ TEST_F(OptionsFileTest, APartIsSavedWithTheOthersAsTheProgramHoldsThem) {
                                    std::optional<std::string>("F9")),
               0);
     EXPECT_EQ(
-        settings::saveOption(&Options::chat, &settings::VoiceChatOptions::pushToTalkLeadMs, 40), 0);
+        settings::saveOption(&Options::chat, &settings::VoiceChatOptions::normaliseLoudness, false),
+        0);
     const Options read = settings::readOptions(path());
     EXPECT_EQ(read.chat.pushToTalkKey, "F9");
-    EXPECT_EQ(read.chat.pushToTalkLeadMs, 40);
+    EXPECT_FALSE(read.chat.normaliseLoudness);
     EXPECT_EQ(read.voice, (settings::VoiceOptions{true, false}));
 }
 

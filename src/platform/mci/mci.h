@@ -24,6 +24,12 @@ enum Error {
     kInvalidFile = 296,
 };
 
+// The loudness every song plays at while normalised (LUFS, integrated over the song), and
+// the ceiling of its true peak (dBTP): a little under full scale, so a voice chat's own
+// encoder never clips it.
+inline constexpr double kLoudnessTarget = -16.0;
+inline constexpr double kPeakCeiling = -1.5;
+
 class Mci {
   public:
     virtual ~Mci() = default;
@@ -41,6 +47,13 @@ class Mci {
     // a short gap. A layer with a single fixed output answers kUnrecognizedCommand.
     [[nodiscard]] virtual int setAudioDevice(const std::string& name) {
         (void)name;
+        return kUnrecognizedCommand;
+    }
+    // Evens out the loudness of every device, open now or opened later: each song then
+    // plays at one loudness (kLoudnessTarget), whatever level it was mastered at, with no
+    // peak above kPeakCeiling. A layer that cannot answers kUnrecognizedCommand.
+    [[nodiscard]] virtual int setLoudnessNormalised(bool on) {
+        (void)on;
         return kUnrecognizedCommand;
     }
     // Told the alias of a device whose song played to its end (its sound has run out),

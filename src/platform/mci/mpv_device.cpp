@@ -396,17 +396,29 @@ int MpvDevice::positionMs(long long& ms) {
 
 int MpvDevice::setVolume(bool right, int value) {
     (right ? right_ : left_) = value;
-    return applyVolume();
+    return applyFilters();
 }
 
-int MpvDevice::applyVolume() {
+int MpvDevice::setNormalised(bool on) {
+    normalised_ = on;
+    return applyFilters();
+}
+
+int MpvDevice::applyFilters() {
+    // The loudness is evened out first, so the volume still scales what is heard.
+    // loudnorm's one-pass mode works at 192 kHz: its output goes back to 48 kHz here,
+    // where the servers run, rather than making the sound server resample it.
+    std::string chain;
+    if (normalised_)
+        chain = "@norm:lavfi=[loudnorm=I=" + decimalText(kLoudnessTarget) +
+                ":TP=" + decimalText(kPeakCeiling) + ":LRA=11,aresample=48000]";
     // Full volume on both sides needs no filter, so the output keeps the file's own
     // channel layout. Otherwise the sound is made stereo and each side scaled. The
-    // filter belongs to the libmpv instance and so holds for the next song too.
-    std::string chain;
+    // filters belong to the libmpv instance and so hold for the next song too.
     if (left_ != 1000 || right_ != 1000)
-        chain = "@lr:lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=" +
-                decimalText(left_ / 1000.0) + "*c0|c1=" + decimalText(right_ / 1000.0) + "*c1]";
+        chain += std::string(chain.empty() ? "" : ",") +
+                 "@lr:lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=" +
+                 decimalText(left_ / 1000.0) + "*c0|c1=" + decimalText(right_ / 1000.0) + "*c1]";
     if (chain == appliedChain_)
         return kOk; // rebuilding the same filter would only make the sound skip
     const char* args[] = {"af", "set", chain.c_str(), nullptr};

@@ -44,6 +44,8 @@ class MpvDevice {
     [[nodiscard]] int lengthMs(long long& ms);
     // Channel volume 0..1000, applied as a linear gain.
     [[nodiscard]] int setVolume(bool right, int value);
+    // Evens out the loudness (see MpvMci::setLoudnessNormalised), before the volume.
+    [[nodiscard]] int setNormalised(bool on);
     // Switches the output (see MpvMci::setAudioDevice); live while a song plays.
     [[nodiscard]] int setAudioDevice(const std::string& name);
     // Where the song is since the last play (play, playFrom): Reached once it has run
@@ -70,7 +72,7 @@ class MpvDevice {
     long long playingPositionMs();
     void restartClock(long long fromMs);
     void startPlay(); // the song runs (or stands at its end) since now
-    [[nodiscard]] int applyVolume();
+    [[nodiscard]] int applyFilters();
 
     struct Destroy {
         void operator()(mpv_handle* handle) const;
@@ -88,6 +90,7 @@ class MpvDevice {
     std::optional<std::pair<double, Clock::time_point>> reported_; // last event's time-pos
     int left_ = 1000;
     int right_ = 1000;
+    bool normalised_ = false;
     std::string appliedChain_; // the audio filter libmpv runs now; "" = none
     // Declared after the handle: it is destroyed first, as libmpv destroys a core only
     // once every other client of it has gone.

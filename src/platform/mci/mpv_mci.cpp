@@ -63,10 +63,22 @@ struct MpvMci::Devices {
         return false;
     }
 
+    // Runs `step` on every device made, up to the first that fails; that one's error.
+    template <class Step> int forEach(const Step& step) {
+        for (auto& [alias, entry] : byAlias) {
+            if (!entry.device)
+                continue;
+            if (int error = step(*entry.device); error != kOk)
+                return error;
+        }
+        return kOk;
+    }
+
     std::mutex mutex;
     MpvOptions options;
     EndHandler endHandler;
     std::string output; // "" = the default output
+    bool normalised = false;
     // By lower-case alias. Last, so it goes first: a device ends its thread, which may
     // wait for the lock, before the lock goes.
     std::map<std::string, Entry> byAlias;
@@ -107,6 +119,9 @@ int MpvMci::open(const std::string& deviceType, const std::string& element,
         // An output that is gone leaves this device on the default one: the song plays.
         if (device && !devices_->output.empty())
             (void)device->setAudioDevice(devices_->output);
+        // A song that cannot be evened out still plays, as it was mastered.
+        if (device && devices_->normalised)
+            (void)device->setNormalised(true);
     }
     if (!device)
         return kCannotLoadDriver;
@@ -121,14 +136,18 @@ void MpvMci::setEndHandler(EndHandler handler) {
 
 int MpvMci::setAudioDevice(const std::string& name) {
     std::lock_guard lock(devices_->mutex);
-    for (auto& [alias, entry] : devices_->byAlias) {
-        if (!entry.device)
-            continue;
-        if (int error = entry.device->setAudioDevice(name); error != kOk)
-            return error;
-    }
-    devices_->output = name;
-    return kOk;
+    const int error = devices_->forEach([&](MpvDevice& d) { return d.setAudioDevice(name); });
+    if (error == kOk)
+        devices_->output = name;
+    return error;
+}
+
+int MpvMci::setLoudnessNormalised(bool on) {
+    std::lock_guard lock(devices_->mutex);
+    const int error = devices_->forEach([on](MpvDevice& d) { return d.setNormalised(on); });
+    if (error == kOk)
+        devices_->normalised = on;
+    return error;
 }
 
 int MpvMci::sendString(const std::string& text, std::string* reply, int replySize) {

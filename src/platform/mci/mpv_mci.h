@@ -38,6 +38,9 @@ class MpvMci : public Mci {
     // song is open there is no list yet: the name is kept, and a device that cannot
     // find it plays to the default output.
     [[nodiscard]] int setAudioDevice(const std::string& name) override;
+    // libmpv's loudnorm filter, in its one-pass mode: it follows the song's loudness over
+    // a few seconds and limits true peaks; it works at 192 kHz and is resampled back.
+    [[nodiscard]] int setLoudnessNormalised(bool on) override;
     // The end is when libmpv has played out the last audio, whatever length the file
     // claims. A device that is stopped, rewound or closed before it is not told.
     void setEndHandler(EndHandler handler) override;

@@ -48,6 +48,13 @@ class RecordingMci : public mci::Mci {
         return found == answers.end() ? 0 : found->second.code;
     }
 
+    // Each switch of the loudness normaliser, in order, apart from the commands.
+    int setLoudnessNormalised(bool on) override {
+        normalisations.push_back(on);
+        return 0;
+    }
+    std::vector<bool> normalisations;
+
     // The handler the player installed; endOfFile tells it the end of `alias`'s song, as
     // a layer's own thread would.
     void setEndHandler(EndHandler handler) override { endHandler = std::move(handler); }
