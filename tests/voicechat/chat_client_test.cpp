@@ -77,6 +77,23 @@ std::optional<double> bandLevel(const std::string& path, const Melody& melody, d
     return std::isnan(rms) ? std::nullopt : std::optional(20 * std::log10(rms));
 }
 
+// The integrated loudness (LUFS) of the span of the recording at `path`, by ffmpeg's
+// EBU R128 meter (its lines per frame at the verbose level, which is not shown); nothing
+// if it could not be measured.
+std::optional<double> loudness(const std::string& path, double start, double length) {
+    const std::optional<std::string> report =
+        sound::runOutput({"ffmpeg", "-nostdin", "-hide_banner", "-i", path, "-af",
+                          "atrim=start=" + std::to_string(start) +
+                              ":duration=" + std::to_string(length) + ",ebur128=framelog=40",
+                          "-f", "null", "-"});
+    if (!report)
+        return std::nullopt;
+    const size_t at = report->rfind("I:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::atof(report->c_str() + at + 2);
+}
+
 // What the listener heard of each melody, dBFS.
 struct Heard {
     double music = -INFINITY;
@@ -117,6 +134,9 @@ class VoiceChatTest : public testing::Test {
         ASSERT_TRUE(makeMelody(song(), kMusic, 60, 0.5));
         ASSERT_TRUE(makeMelody(shortSong(), kMusic, 8, 0.5));
         ASSERT_TRUE(makeMelody(ownVoice(), kOwnVoice, 120, 0.5));
+        // Mastered 12 dB apart: about -9 and -21 LUFS.
+        ASSERT_TRUE(makeMelody(loudSong(), kMusic, 60, 0.7));
+        ASSERT_TRUE(makeMelody(quietSong(), kMusic, 60, 0.7 / 4));
     }
     static void TearDownTestSuite() {
         delete songs_;
@@ -137,6 +157,8 @@ class VoiceChatTest : public testing::Test {
     static QString song() { return songs_->filePath(QStringLiteral("melody.mp3")); }
     static QString shortSong() { return songs_->filePath(QStringLiteral("short.mp3")); }
     static QString ownVoice() { return songs_->filePath(QStringLiteral("own.wav")); }
+    static QString loudSong() { return songs_->filePath(QStringLiteral("loud.mp3")); }
+    static QString quietSong() { return songs_->filePath(QStringLiteral("quiet.mp3")); }
     static bool waitFor(const std::function<bool()>& condition) {
         return QTest::qWaitFor(condition, kWaitMs);
     }
@@ -203,6 +225,7 @@ QTemporaryDir* VoiceChatTest::songs_ = nullptr;
 // group chooses it.
 using VirtualMicrophone = VoiceChatTest;
 using PushToTalk = VoiceChatTest;
+using Loudness = VoiceChatTest;
 
 // ---- the virtual microphone
 
@@ -289,6 +312,41 @@ TEST_F(PushToTalk, TheListenerHearsTheMusicOnlyWhileASongPlays) {
         if (c.end != End::Kill) {
             ASSERT_TRUE(program->close());
         }
+    }
+}
+
+// ---- one loudness for every song in the channel
+
+TEST_F(Loudness, SongsMastered12DecibelsApartArriveWithin2LoudnessUnits) {
+    // Without the normaliser the chat keeps the difference: the closeness with it is the
+    // program's doing.
+    const struct {
+        bool normalised;
+        double least, most; // the difference heard (LU), loud song minus quiet one
+    } cases[] = {{true, -2, 2}, {false, 9, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.normalised ? "normalised" : "as mastered");
+        double heard[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const auto program =
+                start(i == 0 ? loudSong() : quietSong(),
+                      c.normalised ? "NormaliseLoudness=true\n" : "NormaliseLoudness=false\n");
+            ASSERT_TRUE(program->ready()) << program->startFailure();
+            ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(*program);
+            // Silence on both sides would look alike.
+            ASSERT_TRUE(waitToHear(kMusic)) << hear() << "\n" << stateOf(*program);
+            const std::string path =
+                recordings_.filePath(QStringLiteral("loudness.wav")).toStdString();
+            ASSERT_TRUE(sound::record(kListener, path, 5));
+            // From 2 s in: a normaliser that follows the song has settled by then.
+            const std::optional<double> lufs = loudness(path, 2, 3);
+            ASSERT_TRUE(lufs);
+            heard[i] = *lufs;
+            ASSERT_TRUE(program->close());
+        }
+        const double difference = heard[0] - heard[1];
+        EXPECT_GE(difference, c.least) << heard[0] << " and " << heard[1] << " LUFS";
+        EXPECT_LE(difference, c.most) << heard[0] << " and " << heard[1] << " LUFS";
     }
 }
 

@@ -159,10 +159,10 @@ inline int streamsInto(const std::string& name) {
     return count;
 }
 
-// The server's modules, sinks and streams, for a failure's message.
+// The server's modules, devices and streams, for a failure's message.
 inline std::string serverState() {
     std::string text;
-    for (const char* kind : {"modules", "sinks", "sink-inputs"})
+    for (const char* kind : {"modules", "sinks", "sink-inputs", "sources", "source-outputs"})
         text += std::string(kind) + ":\n" +
                 runOutput({"pactl", "list", "short", kind}).value_or("(no answer)\n");
     return text;
