@@ -1,6 +1,7 @@
 #include "player/voice_menu.h"
 
 #include "player/media_player.h"
+#include "player/player.h"
 #include "player/player_panel.h"
 #include "player/push_to_talk_menu.h"
 #include "player/voice_route.h"
@@ -12,9 +13,12 @@
 #include "shell/runtime.h"
 #include "text/files.h"
 
+#include <QActionGroup>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -29,7 +33,8 @@ struct VoiceState {
     std::unique_ptr<VoiceRoute> logic;
     // The user's choices, as start-up read them and as changed since.
     settings::VoiceOptions choices;
-    bool normalised = true; // one loudness for every song in the channel
+    bool normalised = true;  // one loudness for every song in the channel
+    int channelVolume = 100; // the music's level in the channel, percent
     // What the logic said during the call in progress, not yet told.
     std::vector<std::string> said;
 };
@@ -75,6 +80,8 @@ VoiceRoute& voice() {
             *s.route, mediaPlayer().mci(),
             [](const std::string& text) { state().said.push_back(text); });
         s.logic->setNormalised(s.normalised);
+        s.logic->setPlayerVolume(volumePercent());
+        s.logic->setChannelVolume(s.channelVolume);
         s.route->setServerWatcher([](audio::ServerChange change) {
             postToUi([change] {
                 if (state().logic)
@@ -126,6 +133,31 @@ void switchNormalised(bool on) {
         std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
 }
 
+void chooseChannelVolume(int percent) {
+    voice().setChannelVolume(percent);
+    state().channelVolume = percent;
+    if (int error = settings::saveOption(&settings::Options::chat,
+                                         &settings::VoiceChatOptions::voiceVolume, percent);
+        error != 0)
+        std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
+}
+
+// The levels offered, with the one the options file named among them where it is not.
+std::vector<int> channelVolumesOffered(int current) {
+    std::vector<int> offered(std::begin(kChannelVolumes), std::end(kChannelVolumes));
+    if (std::find(offered.begin(), offered.end(), current) == offered.end())
+        offered.insert(std::upper_bound(offered.begin(), offered.end(), current), current);
+    return offered;
+}
+
+// The speakers keep the player's volume while the music goes into the route.
+class VolumeListener final : public PlayerListener {
+    void volumeChanged() override {
+        if (state().logic)
+            state().logic->setPlayerVolume(volumePercent());
+    }
+};
+
 void showMenu(QWidget* widget, const QPoint& at) {
     QMenu menu(widget);
     fillVoiceMenu(menu);
@@ -148,10 +180,16 @@ void startVoiceRoute(const settings::Options& saved, bool turnOnNow) {
     player::Panel& f = player::panel();
     bindMenu(f.音量大小);
     bindMenu(f.透明标签1);
+    static VolumeListener volume;
+    subscribe(volume);
     state().choices = saved.voice;
     state().normalised = saved.chat.normaliseLoudness;
-    if (state().logic)
-        state().logic->setNormalised(saved.chat.normaliseLoudness);
+    // A level outside 0..200 % counts as the nearest end: far above full scale would clip.
+    state().channelVolume = std::clamp(saved.chat.voiceVolume, 0, 200);
+    if (state().logic) {
+        state().logic->setNormalised(state().normalised);
+        state().logic->setChannelVolume(state().channelVolume);
+    }
     if (turnOnNow || saved.voice.virtualMicrophone)
         turnOnVoiceRouteAtStart();
 }
@@ -182,6 +220,15 @@ void fillVoiceMenu(QMenu& menu) {
     normalised->setCheckable(true);
     normalised->setChecked(state().normalised);
     QObject::connect(normalised, &QAction::toggled, [](bool on) { switchNormalised(on); });
+    QMenu* levels = menu.addMenu(toQt(kChannelVolumeText));
+    auto* group = new QActionGroup(levels);
+    for (const int percent : channelVolumesOffered(state().channelVolume)) {
+        QAction* item = levels->addAction(QStringLiteral("%1%").arg(percent));
+        item->setCheckable(true);
+        item->setChecked(percent == state().channelVolume);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, [percent] { chooseChannelVolume(percent); });
+    }
 }
 
 bool playsIntoVoiceRoute() {

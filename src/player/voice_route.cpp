@@ -3,7 +3,10 @@
 namespace player {
 
 VoiceRoute::VoiceRoute(audio::AudioRoute& route, mci::Mci& mci, Say say)
-    : route_(route), mci_(mci), say_(std::move(say)) {}
+    : route_(route), mci_(mci), say_(std::move(say)) {
+    // The route is down yet: it keeps them for when it is built.
+    static_cast<void>(route_.setLevels(levels_));
+}
 
 bool VoiceRoute::playIntoRoute() {
     if (mci_.setAudioDevice(route_.playbackDevice()) != 0) {
@@ -15,12 +18,14 @@ bool VoiceRoute::playIntoRoute() {
     intoRoute_ = true;
     // A layer that cannot even out plays the songs as they are: nothing to tell.
     static_cast<void>(mci_.setLoudnessNormalised(normalised_));
+    static_cast<void>(mci_.setFullVolume(true));
     return true;
 }
 
 void VoiceRoute::playToDefault() {
     static_cast<void>(mci_.setAudioDevice(""));
     static_cast<void>(mci_.setLoudnessNormalised(false));
+    static_cast<void>(mci_.setFullVolume(false));
     intoRoute_ = false;
 }
 
@@ -62,6 +67,21 @@ void VoiceRoute::setNormalised(bool on) {
     normalised_ = on;
     if (intoRoute_)
         static_cast<void>(mci_.setLoudnessNormalised(on));
+}
+
+void VoiceRoute::setPlayerVolume(int percent) {
+    levels_.speakersPercent = percent;
+    applyLevels();
+}
+
+void VoiceRoute::setChannelVolume(int percent) {
+    levels_.channelPercent = percent;
+    applyLevels();
+}
+
+void VoiceRoute::applyLevels() {
+    if (!route_.setLevels(levels_))
+        say_(route_.lastError());
 }
 
 } // namespace player

@@ -1,6 +1,9 @@
 #pragma once
 // The player's side of the virtual microphone: which output the player plays to while the
-// voice route is switched on, off, or its sound server goes and comes back. Pure logic over
+// voice route is switched on, off, or its sound server goes and comes back, and how loud
+// each end is. While the music goes into the route the player plays at full volume and the
+// route sets the levels: the player's volume at the speakers, the channel's own level in
+// the microphone, so neither moves the other. Pure logic over
 // the route and the media layer; what the user must know is handed to `say` (GBK).
 // User-interface thread only: the route's watcher must post serverChanged() here.
 
@@ -38,6 +41,11 @@ class VoiceRoute {
     // Whether every song is evened out to one loudness while the music plays into the
     // route (so at first); live. The user's own listening is never evened out.
     void setNormalised(bool on);
+    // The player's volume (0..100), which the speakers keep while the music goes into the
+    // route; live.
+    void setPlayerVolume(int percent);
+    // The music's level in the channel (percent, 100 at first); live.
+    void setChannelVolume(int percent);
 
     // Whether the player plays into the route now.
     bool playsIntoRoute() const { return intoRoute_; }
@@ -46,7 +54,9 @@ class VoiceRoute {
     // Sends the sound into the route; false (route taken down, user told) if the media
     // layer does not know the route's output.
     bool playIntoRoute();
-    // Back to the default output, the songs as they were mastered.
+    // Hands the levels to the route; the user is told when the server refused them.
+    void applyLevels();
+    // Back to the default output at the player's volume, the songs as they were mastered.
     void playToDefault();
 
     audio::AudioRoute& route_;
@@ -54,6 +64,7 @@ class VoiceRoute {
     Say say_;
     bool intoRoute_ = false;
     bool normalised_ = true;
+    audio::Levels levels_;
 };
 
 } // namespace player

@@ -170,6 +170,7 @@ const Entry kEntries[] = {
     {"VoiceChat", "PushToTalkTailMs", +[](Options& o) -> int& { return o.chat.pushToTalkTailMs; }},
     {"VoiceChat", "NormaliseLoudness",
      +[](Options& o) -> bool& { return o.chat.normaliseLoudness; }},
+    {"VoiceChat", "VoiceVolume", +[](Options& o) -> int& { return o.chat.voiceVolume; }},
     {"DesktopLyrics", "Key", +[](Options& o) -> std::string& { return o.desktopLyrics.key; }},
     {"DesktopLyrics", "Shown", +[](Options& o) -> bool& { return o.desktopLyrics.shown; }},
     {"DesktopLyrics", "Locked", +[](Options& o) -> bool& { return o.desktopLyrics.locked; }},

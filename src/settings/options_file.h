@@ -58,6 +58,7 @@ struct VoiceChatOptions {
     int pushToTalkLeadMs = 150;    // pressed this long before the music starts
     int pushToTalkTailMs = 300;    // released this long after it stops
     bool normaliseLoudness = true; // one loudness for every song in the channel
+    int voiceVolume = 100;         // the music's level in the channel, percent
     bool operator==(const VoiceChatOptions&) const = default;
 };
 

@@ -27,6 +27,7 @@ class ForwardingRoute final : public audio::AudioRoute {
     std::string unavailableReason() const override { return route_.unavailableReason(); }
     bool create(bool alsoToSpeakers) override { return route_.create(alsoToSpeakers); }
     bool setAlsoToSpeakers(bool on) override { return route_.setAlsoToSpeakers(on); }
+    bool setLevels(const audio::Levels& levels) override { return route_.setLevels(levels); }
     void remove() override { route_.remove(); }
     bool active() const override { return route_.active(); }
     std::string playbackDevice() const override { return route_.playbackDevice(); }
@@ -65,7 +66,7 @@ class VoiceMenu : public player::PlayerWindowTest {
         menu_ = std::make_unique<QMenu>();
         player::fillVoiceMenu(*menu_);
         const QList<QAction*> items = menu_->actions();
-        EXPECT_EQ(items.size(), 3);
+        EXPECT_EQ(items.size(), 4);
         return {items.at(0), items.at(1)};
     }
     // The menu's switch of one loudness for every song.
@@ -141,6 +142,38 @@ TEST_F(VoiceMenu, TheLoudnessSwitchActsLiveAndIsKeptBesideTheOtherVoiceChatOptio
     ASSERT_TRUE(QTest::qWaitFor([] { return player::playsIntoVoiceRoute(); }));
     EXPECT_EQ(mci_.normalisations, Switches{false});
     EXPECT_FALSE(normaliseItem()->isChecked());
+}
+
+// The channel's level and the player's volume reach the route's two ends apart, and the
+// level chosen is kept; one the options file named outside the menu's steps is shown
+// among them.
+TEST_F(VoiceMenu, TheChannelsLevelAndThePlayersVolumeReachTheRouteApart) {
+    ASSERT_EQ(settings::saveOption(&settings::Options::chat,
+                                   &settings::VoiceChatOptions::voiceVolume, 60),
+              0);
+    player::startVoiceRoute(settings::loadOptions(), false);
+    player::setVolumePercent(40);
+    openMenu().first->trigger();
+    EXPECT_EQ(route_->levels, (audio::Levels{40, 60}));
+    EXPECT_EQ(mci_.fullVolumes, std::vector<bool>{true});
+
+    const auto levelItems = [this] {
+        QMenu* levels = menu_->actions().at(3)->menu();
+        EXPECT_EQ(menu_->actions().at(3)->text(), toQt(player::kChannelVolumeText));
+        return levels->actions();
+    };
+    openMenu();
+    QStringList shown;
+    for (QAction* item : levelItems())
+        shown << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
+    EXPECT_EQ(shown, QStringList({"10%", "25%", "50%", "60%*", "75%", "100%"}));
+
+    levelItems().at(1)->trigger(); // 25%
+    EXPECT_EQ(route_->levels, (audio::Levels{40, 25}));
+    EXPECT_EQ(savedOptions().chat.voiceVolume, 25);
+    // The slider moves the speakers alone.
+    player::setVolumePercent(70);
+    EXPECT_EQ(route_->levels, (audio::Levels{70, 25}));
 }
 
 TEST_F(VoiceMenu, WithoutAServerTheItemSaysWhyAndCannotBeChosen) {

@@ -171,6 +171,29 @@ TEST_F(VoiceRouteTest, SongsAreEvenedOutOnlyWhileTheyPlayIntoTheRoute) {
     EXPECT_EQ(mci_.normalisations, (Switches{false, false, true}));
 }
 
+// While the music goes into the route the player plays at full volume and the route holds
+// the levels: the player's volume at the speakers, the channel's own in the microphone.
+TEST_F(VoiceRouteTest, TheRouteHoldsTheLevelsWhileTheMusicGoesIntoIt) {
+    using Switches = std::vector<bool>;
+    EXPECT_EQ(route_.levels, (audio::Levels{100, 100})); // handed before any route is made
+    voice_.setPlayerVolume(30);
+    voice_.setChannelVolume(50);
+    EXPECT_TRUE(mci_.fullVolumes.empty());
+    ASSERT_TRUE(voice_.turnOn(true));
+    EXPECT_EQ(mci_.fullVolumes, Switches{true});
+    EXPECT_EQ(route_.levels, (audio::Levels{30, 50}));
+    voice_.setPlayerVolume(80);
+    EXPECT_EQ(route_.levels, (audio::Levels{80, 50}));
+    voice_.turnOff();
+    EXPECT_EQ(mci_.fullVolumes, (Switches{true, false}));
+
+    // A lost server gives the player its own volume back as well.
+    route_.setServerWatcher([this](ServerChange change) { voice_.serverChanged(change); });
+    ASSERT_TRUE(voice_.turnOn(true));
+    route_.setServerUp(false);
+    EXPECT_EQ(mci_.fullVolumes, (Switches{true, false, true, false}));
+}
+
 class VoiceRouteWithoutServer : public VoiceRouteTest {
   protected:
     VoiceRouteWithoutServer() : VoiceRouteTest(Server::None) {}

@@ -112,6 +112,12 @@ class SystemAudioRoute final : public AudioRoute {
         return !built_ || backend_->setLoopback(on) || fail(kRefusedText);
     }
 
+    bool setLevels(const Levels& levels) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        levels_ = levels;
+        return !built_ || backend_->setLevels(levels) || fail(kRefusedText);
+    }
+
     void remove() override {
         std::lock_guard<std::mutex> lock(mutex_);
         wanted_ = false;
@@ -148,9 +154,10 @@ class SystemAudioRoute final : public AudioRoute {
         return false;
     }
 
-    // Under mutex_: sink and source, then the loopback if wished; all or nothing.
+    // Under mutex_: the levels, then sink and source with them, then the loopback if
+    // wished; all or nothing.
     bool buildLocked() {
-        if (!backend_->build())
+        if (!backend_->setLevels(levels_) || !backend_->build())
             return false;
         if (speakers_ && !backend_->setLoopback(true)) {
             backend_->tearDown();
@@ -229,6 +236,7 @@ class SystemAudioRoute final : public AudioRoute {
     bool wanted_ = false;
     bool built_ = false;
     bool speakers_ = true;
+    Levels levels_;
     std::string lastError_;
 
     std::mutex signalMutex_; // the watch thread's wake-ups and the watcher

@@ -30,6 +30,14 @@ inline constexpr const char* kServerAwayText = "声音服务器暂时不可用�
 inline constexpr const char* kRefusedText = "声音服务器没有建立虚拟麦克风";
 inline constexpr const char* kOtherInstanceText = "另一个Tovrik正在使用虚拟麦克风";
 
+// How loud the music is at each end of the route, in percent of what plays into the sink
+// (100 keeps it): at the speakers and in the channel, each apart from the other.
+struct Levels {
+    int speakersPercent = 100;
+    int channelPercent = 100;
+    bool operator==(const Levels&) const = default;
+};
+
 class AudioRoute {
   public:
     virtual ~AudioRoute() = default;
@@ -45,6 +53,9 @@ class AudioRoute {
     // Switches the loopback to the default output while the route stays up; remembered
     // for the next create() when the route is down. False if the server refused.
     [[nodiscard]] virtual bool setAlsoToSpeakers(bool on) = 0;
+    // Sets both levels; live while the route is up, remembered for the next create() when
+    // it is down. False if the server refused.
+    [[nodiscard]] virtual bool setLevels(const Levels& levels) = 0;
     // Takes the route down (a game may still hold the source open: it simply loses it).
     virtual void remove() = 0;
     virtual bool active() const = 0;
@@ -52,7 +63,7 @@ class AudioRoute {
     // The libmpv `audio-device` value that plays into the sink, as "pipewire/tovrik_music"
     // or "pulse/tovrik_music"; empty without a server.
     virtual std::string playbackDevice() const = 0;
-    // The last failure of create() or setAlsoToSpeakers(), GBK, for the user.
+    // The last failure of create(), setAlsoToSpeakers() or setLevels(), GBK, for the user.
     virtual std::string lastError() const = 0;
 
     // Called on the route's own thread when the server goes away or comes back.

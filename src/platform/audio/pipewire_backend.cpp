@@ -2,12 +2,11 @@
 // this process, makes a sink side (`tovrik_music`, Audio/Sink) and a source side
 // (`tovrik_mic`, Audio/Source: a recorder gets no audio from an Audio/Source/Virtual one).
 // The nodes belong to our connection, so the server removes them when the process ends,
-// however it ends. For the speakers, links go straight from the microphone's output ports
-// to the default output's input ports: the server mixes them into those ports itself, so
-// no further node runs and nothing is resampled. The microphone's ports rather than the
-// sink's monitor: the loopback runs in every cycle anyway, while a monitor is one more
-// copy of the music (measured: links from the monitor cost more in every paired run).
-// Those links follow the default output in pipewire_speaker_links.cpp.
+// however it ends. For the speakers, links go straight from the sink's monitor ports to
+// the default output's input ports: the server mixes them into those ports itself, so no
+// further node runs and nothing is resampled. The monitor carries the speakers' level
+// (its own volumes) and the microphone the channel's, so each end has a level apart from
+// the other. Those links and levels are kept in pipewire_speaker_links.cpp.
 
 #include "platform/audio/pipewire_library.h"
 #include "platform/audio/pipewire_speaker_links.h"
@@ -157,6 +156,13 @@ class PipeWireBackend final : public RouteBackend {
         Locked locked(*this);
         speakers_.setWanted(false);
         route_.reset();
+    }
+
+    // The levels are set on the nodes now and whenever they appear.
+    bool setLevels(const Levels& levels) override {
+        Locked locked(*this);
+        speakers_.setLevels(levels);
+        return established_ && roundTrip();
     }
 
     // The links follow the ports as they appear, so this is done once the server has

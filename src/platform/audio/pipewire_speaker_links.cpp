@@ -1,5 +1,5 @@
-// The links from the route's microphone to the default output (see pipewire_backend.cpp
-// for why they start at the microphone's ports).
+// The links from the route's sink to the default output (see pipewire_backend.cpp for why
+// they start at the sink's monitor ports), and the levels of the route's two ends.
 
 #include "platform/audio/pipewire_speaker_links.h"
 
@@ -7,12 +7,18 @@
 #include "platform/audio/route_backend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/keys.h>
 #include <pipewire/link.h>
+#include <pipewire/node.h>
+#include <spa/param/audio/raw.h>
+#include <spa/param/props.h>
+#include <spa/pod/builder.h>
+#include <spa/pod/iter.h>
 #include <spa/utils/json.h>
 #include <string>
 #include <utility>
@@ -55,7 +61,7 @@ std::string nameInJson(const char* value) {
 
 } // namespace
 
-// Links from our microphone's output ports to the default output's input ports, kept right
+// Links from our sink's monitor ports to the default output's input ports, kept right
 // while wanted: the registry tells which nodes and ports exist, the "default" metadata
 // which sink is the default output. A change of either makes the links again where they
 // differ. Channels pair by name (FL to FL, FR to FR); a mono output takes every channel.
@@ -99,6 +105,7 @@ class SpeakerLinks::Follower {
             pw_loop_destroy_source(loop_, refresh_);
         refresh_ = nullptr;
         links_.clear();
+        levelNodes_.clear();
         forgetDefaults();
         if (registry_ != nullptr) {
             spa_hook_remove(&registryListener_);
@@ -121,6 +128,12 @@ class SpeakerLinks::Follower {
         update();
     }
 
+    void setLevels(const Levels& levels) {
+        levels_ = levels;
+        levelNodes_.clear(); // every node is set afresh
+        applyLevels();
+    }
+
   private:
     struct Port {
         uint32_t node = SPA_ID_INVALID;
@@ -137,6 +150,7 @@ class SpeakerLinks::Follower {
         auto* self = static_cast<Follower*>(data);
         if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
             self->nodes_[id] = valueOf(props, PW_KEY_NODE_NAME);
+            self->applyLevels();
         } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
             const std::string node = valueOf(props, PW_KEY_NODE_ID);
             self->ports_[id] =
@@ -161,6 +175,7 @@ class SpeakerLinks::Follower {
             self->forgetDefaults();
         self->nodes_.erase(id);
         self->ports_.erase(id);
+        std::erase_if(self->levelNodes_, [id](const auto& bound) { return bound.first == id; });
         self->update();
     }
 
@@ -222,17 +237,92 @@ class SpeakerLinks::Follower {
         return name.empty() || found == nodes_.end() ? SPA_ID_INVALID : found->first;
     }
 
+    // A node of ours that holds a level: the binding that sets it, listening to the node's
+    // Props. A node made anew is given, a moment after it appears, the volumes its name
+    // had last (the session manager restores them): whenever its volumes differ from ours,
+    // ours are set again.
+    struct LevelNode {
+        LevelNode(Proxy bound, uint32_t volumeProp, float wanted)
+            : node(std::move(bound)), prop(volumeProp), gain(wanted) {
+            static const pw_node_events events = [] {
+                pw_node_events e{};
+                e.version = PW_VERSION_NODE_EVENTS;
+                e.param = &LevelNode::paramChanged;
+                return e;
+            }();
+            pw_node_add_listener(self(), &listener, &events, this);
+            uint32_t ids[] = {SPA_PARAM_Props};
+            pw_node_subscribe_params(self(), ids, 1);
+            set();
+        }
+        ~LevelNode() { spa_hook_remove(&listener); }
+        LevelNode(const LevelNode&) = delete;
+        LevelNode& operator=(const LevelNode&) = delete;
+
+        pw_node* self() const { return reinterpret_cast<pw_node*>(node.get()); }
+
+        // Our nodes have two channels (the route's audio.position).
+        void set() const {
+            const float volumes[2] = {gain, gain};
+            uint8_t buffer[256];
+            spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+            const auto* props = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+                &builder, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props, prop,
+                SPA_POD_Array(sizeof(float), SPA_TYPE_Float, std::size(volumes), volumes)));
+            pw_node_set_param(self(), SPA_PARAM_Props, 0, props);
+        }
+
+        static void paramChanged(void* data, int, uint32_t id, uint32_t, uint32_t,
+                                 const spa_pod* param) {
+            const auto* level = static_cast<const LevelNode*>(data);
+            const spa_pod_prop* found = id == SPA_PARAM_Props && param != nullptr
+                                            ? spa_pod_find_prop(param, nullptr, level->prop)
+                                            : nullptr;
+            if (found == nullptr)
+                return;
+            float volumes[SPA_AUDIO_MAX_CHANNELS];
+            const uint32_t count =
+                spa_pod_copy_array(&found->value, SPA_TYPE_Float, volumes, SPA_AUDIO_MAX_CHANNELS);
+            if (std::any_of(volumes, volumes + count,
+                            [&](float v) { return std::fabs(v - level->gain) > 1e-4f; }))
+                level->set();
+        }
+
+        Proxy node;
+        uint32_t prop;
+        float gain;
+        spa_hook listener{};
+    };
+
+    // Gives the nodes of ours that do not hold their level yet a binding that holds it:
+    // the speakers' level on the sink's monitor ports (what the links carry: the music
+    // itself goes on into the microphone untouched), the channel's on the microphone.
+    void applyLevels() {
+        const std::pair<const char*, std::pair<uint32_t, int>> ends[] = {
+            {kSinkName, {SPA_PROP_monitorVolumes, levels_.speakersPercent}},
+            {kSourceName, {SPA_PROP_channelVolumes, levels_.channelPercent}}};
+        for (const auto& [name, volume] : ends) {
+            const uint32_t id = nodeNamed(name);
+            if (id == SPA_ID_INVALID || registry_ == nullptr || levelNodes_.contains(id))
+                continue;
+            Proxy node(static_cast<pw_proxy*>(
+                pw_registry_bind(registry(), id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0)));
+            if (node != nullptr)
+                levelNodes_.emplace(id, std::make_unique<LevelNode>(std::move(node), volume.first,
+                                                                    gainOf(volume.second)));
+        }
+    }
+
     // The links the graph should have now. None while our own sink is the default output:
-    // the microphone would feed the sink it is made from.
+    // its monitor would feed the sink itself.
     std::vector<Ends> wantedLinks() const {
-        const uint32_t from = nodeNamed(kSourceName);
+        const uint32_t from = nodeNamed(kSinkName);
         const uint32_t to = nodeNamed(defaultSink_);
         std::vector<Ends> result;
-        if (!wanted_ || from == SPA_ID_INVALID || to == SPA_ID_INVALID ||
-            to == nodeNamed(kSinkName))
+        if (!wanted_ || from == SPA_ID_INVALID || to == SPA_ID_INVALID || to == from)
             return result;
         for (const auto& [out, source] : ports_) {
-            if (source.node != from || !source.output || source.monitor)
+            if (source.node != from || !source.output || !source.monitor)
                 continue;
             for (const auto& [in, target] : ports_) {
                 if (target.node == to && !target.output &&
@@ -286,6 +376,8 @@ class SpeakerLinks::Follower {
     std::map<uint32_t, std::string> nodes_;
     std::map<uint32_t, Port> ports_;
     std::map<Ends, Proxy> links_;
+    Levels levels_;
+    std::map<uint32_t, std::unique_ptr<LevelNode>> levelNodes_; // by node id
     bool wanted_ = false;
 };
 
@@ -300,6 +392,9 @@ void SpeakerLinks::detach() {
 }
 void SpeakerLinks::setWanted(bool on) {
     follower_->setWanted(on);
+}
+void SpeakerLinks::setLevels(const Levels& levels) {
+    follower_->setLevels(levels);
 }
 
 } // namespace audio

@@ -1,6 +1,9 @@
 #pragma once
-// Links from the route's microphone to the default output of a PipeWire server, kept
-// right while they are wanted, as the outputs and the default change.
+// Links from the route's sink to the default output of a PipeWire server, kept right
+// while they are wanted, as the outputs and the default change; and the levels of the
+// route's two ends, set on its nodes whenever they appear.
+
+#include "platform/audio/audio_route.h"
 
 #include <memory>
 
@@ -23,6 +26,8 @@ class SpeakerLinks {
     void detach();
     // Makes the links (true) or removes them (false).
     void setWanted(bool on);
+    // The speakers' level (on what the links carry) and the channel's (on the microphone).
+    void setLevels(const Levels& levels);
 
   private:
     class Follower;

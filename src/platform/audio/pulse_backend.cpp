@@ -1,15 +1,17 @@
 // The route over the PulseAudio protocol (PulseAudio itself, or PipeWire's PulseAudio
 // service): a null sink, a remapped source reading the sink's monitor, and a loopback of
-// that monitor to the default output. The server keeps modules after their client dies,
-// so they are unloaded by the indexes we were given, never by module name (which would
-// remove every null sink of the user), and leftovers of a killed run are found by our
-// node names at the next build.
+// that monitor to the default output. The channel's level is the source's volume, the
+// speakers' the loopback's stream's, so each end has a level apart from the other. The server keeps
+// modules after their client dies, so they are unloaded by the indexes we were given, never by
+// module name (which would remove every null sink of the user), and leftovers of a killed run are
+// found by our node names at the next build.
 
 #include "platform/audio/route_backend.h"
 #include "platform/audio/shared_library.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/thread-mainloop.h>
@@ -41,6 +43,12 @@ namespace {
     X(pa_context_unload_module)                                                                    \
     X(pa_context_get_module_info_list)                                                             \
     X(pa_context_get_sink_info_by_name)                                                            \
+    X(pa_context_get_sink_input_info_list)                                                         \
+    X(pa_context_set_sink_input_volume)                                                            \
+    X(pa_context_set_source_volume_by_index)                                                       \
+    X(pa_context_get_source_info_list)                                                             \
+    X(pa_cvolume_set)                                                                              \
+    X(pa_sw_volume_from_linear)                                                                    \
     X(pa_operation_get_state)                                                                      \
     X(pa_operation_unref)
 
@@ -61,9 +69,12 @@ struct PulseLibrary {
 // The delay of the loopback to the default output, in milliseconds.
 constexpr int kListenLatencyMs = 200;
 
-// How long a leftover sink may take to disappear after its module was unloaded.
-constexpr int kSinkGoneChecks = 40;
-constexpr auto kSinkGoneInterval = std::chrono::milliseconds(50);
+// How long a leftover sink may take to disappear after its module was unloaded, and a
+// loopback's stream to appear after its module was loaded.
+constexpr int kChecks = 40;
+constexpr auto kCheckInterval = std::chrono::milliseconds(50);
+// How long a device or stream just made is watched for a volume restored after ours.
+constexpr int kRestoreChecks = 10;
 
 // Owners of the library's handles. The library stays loaded for the rest of the process.
 struct MainloopFree {
@@ -175,7 +186,7 @@ class PulseBackend final : public RouteBackend {
                                        ".monitor source_name=" + kSourceName +
                                        " source_properties=" + deviceProperties(kSourceDescription);
         if (!load(Part::Sink, "module-null-sink", sinkArgs) ||
-            !load(Part::Source, "module-remap-source", sourceArgs)) {
+            !load(Part::Source, "module-remap-source", sourceArgs) || !setChannelLevel(true)) {
             unloadAll();
             return false;
         }
@@ -204,7 +215,14 @@ class PulseBackend final : public RouteBackend {
         // default output usually runs on a sound card's clock, not on the null sink's.
         return load(Part::Loopback, "module-loopback",
                     std::string("source=") + kSinkName + ".monitor source_dont_move=true " +
-                        "latency_msec=" + std::to_string(kListenLatencyMs));
+                        "latency_msec=" + std::to_string(kListenLatencyMs)) &&
+               setSpeakersLevel(true);
+    }
+
+    bool setLevels(const Levels& levels) override {
+        Locked locked(*this);
+        levels_ = levels;
+        return setChannelLevel(false) && setSpeakersLevel(false);
     }
 
   private:
@@ -320,11 +338,119 @@ class PulseBackend final : public RouteBackend {
         unloadInOrder(std::move(leftovers));
         // PipeWire's PulseAudio service answers an unload before the sink is gone; a new
         // sink loaded meanwhile would get a second name.
-        for (int i = 0; i < kSinkGoneChecks && sinkExists(); ++i) {
+        pollUntil([this] { return !sinkExists(); });
+    }
+
+    // Asks `done` until it says so or the checks run out, letting the lock go between
+    // looks; what it said last.
+    template <class Check> bool pollUntil(const Check& done) {
+        for (int i = 0; i < kChecks; ++i) {
+            if (done())
+                return true;
             pa_.pa_threaded_mainloop_unlock(loop_.get());
-            std::this_thread::sleep_for(kSinkGoneInterval);
+            std::this_thread::sleep_for(kCheckInterval);
             pa_.pa_threaded_mainloop_lock(loop_.get());
         }
+        return done();
+    }
+
+    // `channels` channels at `percent`.
+    pa_cvolume volumeOf(uint8_t channels, int percent) const {
+        pa_cvolume volume;
+        pa_.pa_cvolume_set(&volume, channels, pa_.pa_sw_volume_from_linear(gainOf(percent)));
+        return volume;
+    }
+
+    // A source or a playing stream ("sink input") of one of our modules: its index and its
+    // number of channels.
+    struct Owned {
+        uint32_t index;
+        uint8_t channels;
+        pa_volume_t volume; // of its first channel
+    };
+    struct Search {
+        uint32_t module;
+        std::optional<Owned> found;
+    };
+
+    // One answer of a list of sources or streams.
+    template <class Info>
+    static void collect(pa_context*, const Info* info, int eol, void* userdata) {
+        auto* r = static_cast<Request<Search>*>(userdata);
+        if (eol != 0 || info == nullptr)
+            r->done();
+        else if (info->owner_module == r->answer.module && info->volume.channels > 0)
+            r->answer.found = Owned{info->index, info->volume.channels, info->volume.values[0]};
+    }
+
+    // Asks the server for one of its lists (sources or streams), answered to `collect`.
+    using ListRequest = pa_operation* (*)(const PulseLibrary&, pa_context*, void*);
+    using SetVolume = pa_operation* (*)(pa_context*, uint32_t, const pa_cvolume*,
+                                        pa_context_success_cb_t, void*);
+    static pa_operation* sourceList(const PulseLibrary& pa, pa_context* c, void* request) {
+        return pa.pa_context_get_source_info_list(c, &collect<pa_source_info>, request);
+    }
+    static pa_operation* streamList(const PulseLibrary& pa, pa_context* c, void* request) {
+        return pa.pa_context_get_sink_input_info_list(c, &collect<pa_sink_input_info>, request);
+    }
+
+    // What of the module `module` the list `list` shows, if the server shows it yet.
+    std::optional<Owned> ownedBy(uint32_t module, ListRequest list) {
+        Request<Search> request{this, {module, std::nullopt}};
+        finish(list(pa_, context_.get(), &request));
+        return request.answer.found;
+    }
+
+    // Sets the volume of what our module `part` made, its source or its stream (found in
+    // `list`, set through `set`), to `percent`; true when it has none. A device or stream
+    // made anew is given, a moment later, the volume its name had last (PipeWire's session
+    // manager restores it): one `justMade` is watched a while and set again if that came.
+    // By the index of our module's own: a source of the name may still be the one of a
+    // route just taken down, which PipeWire's PulseAudio service removes after answering
+    // the unload.
+    bool setLevel(Part part, ListRequest list, SetVolume set, int percent, bool justMade) {
+        const auto loaded = findPart(part);
+        if (loaded == parts_.end())
+            return true;
+        // PipeWire's PulseAudio service answers a load before the module's objects exist.
+        std::optional<Owned> owned;
+        if (!pollUntil([&] { return (owned = ownedBy(loaded->second, list)).has_value(); }))
+            return false;
+        const pa_cvolume volume = volumeOf(owned->channels, percent);
+        if (!setVolume(set, owned->index, volume))
+            return false;
+        for (int i = 0; justMade && i < kRestoreChecks; ++i) {
+            pa_.pa_threaded_mainloop_unlock(loop_.get());
+            std::this_thread::sleep_for(kCheckInterval);
+            pa_.pa_threaded_mainloop_lock(loop_.get());
+            owned = ownedBy(loaded->second, list);
+            if (owned && owned->volume != volume.values[0] && !setVolume(set, owned->index, volume))
+                return false;
+        }
+        return true;
+    }
+
+    bool setVolume(SetVolume set, uint32_t index, const pa_cvolume& volume) {
+        Request<bool> request{this, false};
+        const bool answered =
+            finish(set(context_.get(), index, &volume, &PulseBackend::succeeded, &request));
+        return answered && request.answer;
+    }
+
+    // The channel's level is the source's volume, the speakers' the loopback's stream's.
+    bool setChannelLevel(bool justMade) {
+        return setLevel(Part::Source, &sourceList, pa_.pa_context_set_source_volume_by_index,
+                        levels_.channelPercent, justMade);
+    }
+    bool setSpeakersLevel(bool justMade) {
+        return setLevel(Part::Loopback, &streamList, pa_.pa_context_set_sink_input_volume,
+                        levels_.speakersPercent, justMade);
+    }
+
+    static void succeeded(pa_context*, int success, void* userdata) {
+        auto* r = static_cast<Request<bool>*>(userdata);
+        r->answer = success != 0;
+        r->done();
     }
 
     bool sinkExists() {
@@ -349,6 +475,7 @@ class PulseBackend final : public RouteBackend {
     std::function<void()> onLost_;
     bool established_ = false;
     std::vector<std::pair<Part, uint32_t>> parts_;
+    Levels levels_;
 };
 
 } // namespace

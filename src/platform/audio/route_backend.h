@@ -17,6 +17,11 @@ inline constexpr const char* kSourceName = "tovrik_mic";
 inline constexpr const char8_t* kSinkDescription = u8"Tovrik音乐";
 inline constexpr const char8_t* kSourceDescription = u8"Tovrik麦克风";
 
+// A level in percent as the linear gain the servers take; never below silence.
+inline float gainOf(int percent) {
+    return percent > 0 ? static_cast<float>(percent) / 100.0f : 0.0f;
+}
+
 // The rank the session manager gives our nodes when it picks the default output and input,
 // and a stream without a target: below every node it ranks itself (WirePlumber gives
 // devices several hundred and more, its dummy output 500, a node without a rank -1), so
@@ -38,14 +43,17 @@ class RouteBackend {
     // Closes the connection; whatever was built goes with it where the server allows.
     virtual void disconnect() = 0;
 
-    // Removes what a killed earlier run left behind, then builds sink and source. False
-    // if anything failed; what was built is taken down again.
+    // Removes what a killed earlier run left behind, then builds sink and source, with the
+    // levels last set. False if anything failed; what was built is taken down again.
     [[nodiscard]] virtual bool build() = 0;
     virtual void tearDown() = 0;
     // Adds or removes the path from a built route's sink to the default output (a loopback,
-    // or on PipeWire links from the microphone's ports), which follows the default as it
-    // changes.
+    // or on PipeWire links from the sink's monitor ports), which follows the default as it
+    // changes; it carries the speakers' level.
     [[nodiscard]] virtual bool setLoopback(bool on) = 0;
+    // Sets the levels: the speakers' on the path to the default output, the channel's on
+    // the microphone; now where they are built, and on those built later.
+    [[nodiscard]] virtual bool setLevels(const Levels& levels) = 0;
 
     // libmpv's output name for this server ("pipewire" or "pulse").
     virtual const char* outputName() const = 0;

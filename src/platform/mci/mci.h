@@ -56,6 +56,14 @@ class Mci {
         (void)on;
         return kUnrecognizedCommand;
     }
+    // Plays every device, open now or opened later, at full volume whatever volumes its
+    // commands set, for an output whose levels are set further on; the volumes set
+    // meanwhile hold again once it is switched off. A layer that cannot answers
+    // kUnrecognizedCommand.
+    [[nodiscard]] virtual int setFullVolume(bool on) {
+        (void)on;
+        return kUnrecognizedCommand;
+    }
     // Told the alias of a device whose song played to its end (its sound has run out),
     // once for each play that reaches it. Called on a thread of the layer's own, while
     // the layer takes no command: the callee hands the news to its own thread and

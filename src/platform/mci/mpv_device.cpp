@@ -404,6 +404,11 @@ int MpvDevice::setNormalised(bool on) {
     return applyFilters();
 }
 
+int MpvDevice::setFullVolume(bool on) {
+    fullVolume_ = on;
+    return applyFilters();
+}
+
 int MpvDevice::applyFilters() {
     // The loudness is evened out first, so the volume still scales what is heard.
     // loudnorm's one-pass mode works at 192 kHz: its output goes back to 48 kHz here,
@@ -415,7 +420,7 @@ int MpvDevice::applyFilters() {
     // Full volume on both sides needs no filter, so the output keeps the file's own
     // channel layout. Otherwise the sound is made stereo and each side scaled. The
     // filters belong to the libmpv instance and so hold for the next song too.
-    if (left_ != 1000 || right_ != 1000)
+    if (!fullVolume_ && (left_ != 1000 || right_ != 1000))
         chain += std::string(chain.empty() ? "" : ",") +
                  "@lr:lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=" +
                  decimalText(left_ / 1000.0) + "*c0|c1=" + decimalText(right_ / 1000.0) + "*c1]";

@@ -46,6 +46,8 @@ class MpvDevice {
     [[nodiscard]] int setVolume(bool right, int value);
     // Evens out the loudness (see MpvMci::setLoudnessNormalised), before the volume.
     [[nodiscard]] int setNormalised(bool on);
+    // Full volume whatever setVolume set (see MpvMci::setFullVolume).
+    [[nodiscard]] int setFullVolume(bool on);
     // Switches the output (see MpvMci::setAudioDevice); live while a song plays.
     [[nodiscard]] int setAudioDevice(const std::string& name);
     // Where the song is since the last play (play, playFrom): Reached once it has run
@@ -91,6 +93,7 @@ class MpvDevice {
     int left_ = 1000;
     int right_ = 1000;
     bool normalised_ = false;
+    bool fullVolume_ = false;
     std::string appliedChain_; // the audio filter libmpv runs now; "" = none
     // Declared after the handle: it is destroyed first, as libmpv destroys a core only
     // once every other client of it has gone.

@@ -79,6 +79,7 @@ struct MpvMci::Devices {
     EndHandler endHandler;
     std::string output; // "" = the default output
     bool normalised = false;
+    bool fullVolume = false;
     // By lower-case alias. Last, so it goes first: a device ends its thread, which may
     // wait for the lock, before the lock goes.
     std::map<std::string, Entry> byAlias;
@@ -122,6 +123,8 @@ int MpvMci::open(const std::string& deviceType, const std::string& element,
         // A song that cannot be evened out still plays, as it was mastered.
         if (device && devices_->normalised)
             (void)device->setNormalised(true);
+        if (device && devices_->fullVolume)
+            (void)device->setFullVolume(true);
     }
     if (!device)
         return kCannotLoadDriver;
@@ -143,10 +146,18 @@ int MpvMci::setAudioDevice(const std::string& name) {
 }
 
 int MpvMci::setLoudnessNormalised(bool on) {
+    return switchAll(&Devices::normalised, &MpvDevice::setNormalised, on);
+}
+
+int MpvMci::setFullVolume(bool on) {
+    return switchAll(&Devices::fullVolume, &MpvDevice::setFullVolume, on);
+}
+
+int MpvMci::switchAll(bool Devices::*kept, int (MpvDevice::*set)(bool), bool on) {
     std::lock_guard lock(devices_->mutex);
-    const int error = devices_->forEach([on](MpvDevice& d) { return d.setNormalised(on); });
+    const int error = devices_->forEach([&](MpvDevice& d) { return (d.*set)(on); });
     if (error == kOk)
-        devices_->normalised = on;
+        devices_.get()->*kept = on;
     return error;
 }
 

@@ -15,6 +15,8 @@
 
 namespace mci {
 
+class MpvDevice;
+
 struct MpvOptions {
     // mpv options set after the layer's own, e.g. {"ao", "null"} in tests.
     std::vector<std::pair<std::string, std::string>> extra;
@@ -41,12 +43,17 @@ class MpvMci : public Mci {
     // libmpv's loudnorm filter, in its one-pass mode: it follows the song's loudness over
     // a few seconds and limits true peaks; it works at 192 kHz and is resampled back.
     [[nodiscard]] int setLoudnessNormalised(bool on) override;
+    [[nodiscard]] int setFullVolume(bool on) override;
     // The end is when libmpv has played out the last audio, whatever length the file
     // claims. A device that is stopped, rewound or closed before it is not told.
     void setEndHandler(EndHandler handler) override;
 
   private:
     struct Devices;
+    // Switches a filter of every device through `set`, and keeps the choice in `kept`
+    // for the devices made later; the first failing device's error.
+    [[nodiscard]] int switchAll(bool Devices::*kept, int (MpvDevice::*set)(bool), bool on);
+
     std::unique_ptr<Devices> devices_;
 };
 

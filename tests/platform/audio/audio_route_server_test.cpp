@@ -225,6 +225,42 @@ TEST_P(AudioRouteOnServer, SpeakersFollowTheDefaultOutput) {
     EXPECT_LT(sound::loudest(hear("speakers.monitor", sound::From::Settled)), 0.001) << graph();
 }
 
+// Each end's level moves that end alone: the channel's the microphone, the speakers' what
+// the user hears; both hold for a route made after they were set, and for a path to the
+// speakers switched on later.
+TEST_P(AudioRouteOnServer, EachEndsLevelMovesThatEndAlone) {
+    ASSERT_TRUE(route_->create(true)) << route_->lastError();
+    auto player = playIntoSink();
+    const double channelFull = sound::loudest(hear("tovrik_mic", sound::From::FirstSound));
+    const double speakersFull = sound::loudest(hear("speakers.monitor", sound::From::FirstSound));
+    ASSERT_GT(channelFull, 0.03) << graph();
+    ASSERT_GT(speakersFull, 0.03) << graph();
+    const auto expectLevels = [&](double channel, double speakers) {
+        EXPECT_NEAR(sound::loudest(hear("tovrik_mic", sound::From::Settled)) / channelFull, channel,
+                    0.05)
+            << graph();
+        EXPECT_NEAR(sound::loudest(hear("speakers.monitor", sound::From::Settled)) / speakersFull,
+                    speakers, 0.05)
+            << graph();
+    };
+    ASSERT_TRUE(route_->setLevels({.channelPercent = 25}));
+    expectLevels(0.25, 1.0);
+    ASSERT_TRUE(route_->setLevels({.speakersPercent = 50}));
+    expectLevels(1.0, 0.5);
+
+    route_->remove();
+    ASSERT_TRUE(route_->setLevels({.speakersPercent = 30, .channelPercent = 60}));
+    ASSERT_TRUE(route_->create(false)) << route_->lastError();
+    player = playIntoSink();
+    ASSERT_TRUE(route_->setAlsoToSpeakers(true));
+    EXPECT_NEAR(sound::loudest(hear("tovrik_mic", sound::From::FirstSound)) / channelFull, 0.6,
+                0.05)
+        << graph();
+    EXPECT_NEAR(sound::loudest(hear("speakers.monitor", sound::From::FirstSound)) / speakersFull,
+                0.3, 0.05)
+        << graph();
+}
+
 TEST_P(AudioRouteOnServer, RemovedRouteLeavesNoDevice) {
     ASSERT_TRUE(route_->create(true)) << route_->lastError();
     ASSERT_TRUE(QTest::qWaitFor([] { return sound::hasDevice("sources", "tovrik_mic"); }, 5000));

@@ -2,7 +2,8 @@
 // fixture: two songs mastered 12 dB apart are played by the media layer into the voice
 // route and recorded from its microphone, then measured as a loudness meter measures them
 // (ffmpeg's EBU R128 filter). Evened out they arrive at one loudness, with no peak near
-// full scale; as mastered they keep their distance.
+// full scale; as mastered they keep their distance. At full volume the device's own
+// volume does not count.
 
 #include "platform/audio/audio_route.h"
 #include "platform/audio/sound_tools.h"
@@ -111,6 +112,22 @@ TEST_F(ChannelLoudness, SongsMasteredApartArriveAtOneLoudness) {
     const auto quietAsMastered = heard("quiet");
     ASSERT_TRUE(loudAsMastered && quietAsMastered);
     EXPECT_NEAR(loudAsMastered->integrated - quietAsMastered->integrated, 12, 1.5);
+}
+
+// At full volume the device's own volume does not count, and counts again afterwards:
+// the route then sets the levels at each end.
+TEST_F(ChannelLoudness, FullVolumeHoldsWhateverVolumeTheDeviceWasSet) {
+    ASSERT_TRUE(heard("loud")); // the device exists from here on, with its volume
+    ASSERT_EQ(media_.sendString("setaudio s left volume to 100"), mci::kOk);
+    ASSERT_EQ(media_.sendString("setaudio s right volume to 100"), mci::kOk);
+    const auto tenth = heard("loud");
+    ASSERT_EQ(media_.setFullVolume(true), mci::kOk);
+    const auto full = heard("loud");
+    ASSERT_EQ(media_.setFullVolume(false), mci::kOk);
+    const auto tenthAgain = heard("loud");
+    ASSERT_TRUE(tenth && full && tenthAgain);
+    EXPECT_NEAR(full->integrated - tenth->integrated, 20, 1.5); // a tenth is -20 dB
+    EXPECT_NEAR(tenthAgain->integrated, tenth->integrated, 1);
 }
 
 } // namespace

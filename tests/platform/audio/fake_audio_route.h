@@ -35,6 +35,10 @@ class FakeAudioRoute final : public AudioRoute {
         speakers = on;
         return true;
     }
+    bool setLevels(const Levels& set) override {
+        levels = set;
+        return true;
+    }
     void remove() override {
         wanted_ = false;
         active_ = false;
@@ -68,6 +72,7 @@ class FakeAudioRoute final : public AudioRoute {
     bool refuse = false;                // the server refuses to build the route
     std::string refusal = kRefusedText; // and says this
     bool speakers = true;
+    Levels levels;
     int creates = 0;
     int removes = 0;
 

@@ -54,6 +54,12 @@ class RecordingMci : public mci::Mci {
         return 0;
     }
     std::vector<bool> normalisations;
+    // Each switch of full volume, likewise.
+    int setFullVolume(bool on) override {
+        fullVolumes.push_back(on);
+        return 0;
+    }
+    std::vector<bool> fullVolumes;
 
     // The handler the player installed; endOfFile tells it the end of `alias`'s song, as
     // a layer's own thread would.
