@@ -134,9 +134,10 @@ class VoiceChatTest : public testing::Test {
         ASSERT_TRUE(makeMelody(song(), kMusic, 60, 0.5));
         ASSERT_TRUE(makeMelody(shortSong(), kMusic, 8, 0.5));
         ASSERT_TRUE(makeMelody(ownVoice(), kOwnVoice, 120, 0.5));
-        // Mastered 12 dB apart: about -9 and -21 LUFS.
-        ASSERT_TRUE(makeMelody(loudSong(), kMusic, 60, 0.7));
-        ASSERT_TRUE(makeMelody(quietSong(), kMusic, 60, 0.7 / 4));
+        // Mastered 12 dB apart: about -18 and -30 LUFS, both below where the chat's own
+        // encoder starts to squeeze (the program plays into the channel at full volume).
+        ASSERT_TRUE(makeMelody(loudSong(), kMusic, 60, 0.25));
+        ASSERT_TRUE(makeMelody(quietSong(), kMusic, 60, 0.25 / 4));
     }
     static void TearDownTestSuite() {
         delete songs_;
