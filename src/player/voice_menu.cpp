@@ -95,9 +95,19 @@ VoiceRoute& voice() {
     return *s.logic;
 }
 
-void storeChoices() {
-    if (int error = settings::saveOptions(&settings::Options::voice, state().choices); error != 0)
+// A choice that could not be kept still holds for this run; the terminal is told.
+void reportUnsaved(int error) {
+    if (error != 0)
         std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
+}
+
+void storeChoices() {
+    reportUnsaved(settings::saveOptions(&settings::Options::voice, state().choices));
+}
+
+// Keeps one option of the voice chat's part: push-to-talk keeps the others of that part.
+template <class T> void keepChatOption(T settings::VoiceChatOptions::*option, T value) {
+    reportUnsaved(settings::saveOption(&settings::Options::chat, option, value));
 }
 
 // The menu's switch: saved when the user's wish took effect (a refused route is not
@@ -127,19 +137,13 @@ void switchSpeakers(bool on) {
 void switchNormalised(bool on) {
     voice().setNormalised(on);
     state().normalised = on;
-    if (int error = settings::saveOption(&settings::Options::chat,
-                                         &settings::VoiceChatOptions::normaliseLoudness, on);
-        error != 0)
-        std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
+    keepChatOption(&settings::VoiceChatOptions::normaliseLoudness, on);
 }
 
 void chooseChannelVolume(int percent) {
     voice().setChannelVolume(percent);
     state().channelVolume = percent;
-    if (int error = settings::saveOption(&settings::Options::chat,
-                                         &settings::VoiceChatOptions::voiceVolume, percent);
-        error != 0)
-        std::fprintf(stderr, "tovrik: cannot write the options file (error %d)\n", error);
+    keepChatOption(&settings::VoiceChatOptions::voiceVolume, percent);
 }
 
 // The levels offered, with the one the options file named among them where it is not.
