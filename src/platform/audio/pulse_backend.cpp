@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace audio {
@@ -219,10 +220,12 @@ class PulseBackend final : public RouteBackend {
                setSpeakersLevel(true);
     }
 
+    // Only an end whose level changed is set: the slider sends every step of a drag.
     bool setLevels(const Levels& levels) override {
         Locked locked(*this);
-        levels_ = levels;
-        return setChannelLevel(false) && setSpeakersLevel(false);
+        const Levels before = std::exchange(levels_, levels);
+        return (levels.channelPercent == before.channelPercent || setChannelLevel(false)) &&
+               (levels.speakersPercent == before.speakersPercent || setSpeakersLevel(false));
     }
 
   private:
@@ -347,11 +350,16 @@ class PulseBackend final : public RouteBackend {
         for (int i = 0; i < kChecks; ++i) {
             if (done())
                 return true;
-            pa_.pa_threaded_mainloop_unlock(loop_.get());
-            std::this_thread::sleep_for(kCheckInterval);
-            pa_.pa_threaded_mainloop_lock(loop_.get());
+            pause();
         }
         return done();
+    }
+
+    // One check's interval with the lock let go, so the loop's thread can take answers.
+    void pause() {
+        pa_.pa_threaded_mainloop_unlock(loop_.get());
+        std::this_thread::sleep_for(kCheckInterval);
+        pa_.pa_threaded_mainloop_lock(loop_.get());
     }
 
     // `channels` channels at `percent`.
@@ -420,9 +428,7 @@ class PulseBackend final : public RouteBackend {
         if (!setVolume(set, owned->index, volume))
             return false;
         for (int i = 0; justMade && i < kRestoreChecks; ++i) {
-            pa_.pa_threaded_mainloop_unlock(loop_.get());
-            std::this_thread::sleep_for(kCheckInterval);
-            pa_.pa_threaded_mainloop_lock(loop_.get());
+            pause();
             owned = ownedBy(loaded->second, list);
             if (owned && owned->volume != volume.values[0] && !setVolume(set, owned->index, volume))
                 return false;
