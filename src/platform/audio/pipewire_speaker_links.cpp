@@ -130,6 +130,7 @@ class SpeakerLinks::Follower {
 
     void setLevels(const Levels& levels) {
         levels_ = levels;
+        levelNodes_.clear(); // every node is set afresh
         applyLevels();
     }
 
@@ -260,13 +261,6 @@ class SpeakerLinks::Follower {
 
         pw_node* self() const { return reinterpret_cast<pw_node*>(node.get()); }
 
-        void setGain(float wanted) {
-            if (wanted != gain) {
-                gain = wanted;
-                set();
-            }
-        }
-
         // Our nodes have two channels (the route's audio.position).
         void set() const {
             const float volumes[2] = {gain, gain};
@@ -300,22 +294,17 @@ class SpeakerLinks::Follower {
         spa_hook listener{};
     };
 
-    // Gives each node of ours its level: the speakers' on the sink's monitor ports (what
-    // the links carry: the music itself goes on into the microphone untouched), the
-    // channel's on the microphone. A node held already is set only when its level
-    // changed; one without a binding gets one that holds the level.
+    // Gives the nodes of ours that do not hold their level yet a binding that holds it:
+    // the speakers' level on the sink's monitor ports (what the links carry: the music
+    // itself goes on into the microphone untouched), the channel's on the microphone.
     void applyLevels() {
         const std::pair<const char*, std::pair<uint32_t, int>> ends[] = {
             {kSinkName, {SPA_PROP_monitorVolumes, levels_.speakersPercent}},
             {kSourceName, {SPA_PROP_channelVolumes, levels_.channelPercent}}};
         for (const auto& [name, volume] : ends) {
             const uint32_t id = nodeNamed(name);
-            if (id == SPA_ID_INVALID || registry_ == nullptr)
+            if (id == SPA_ID_INVALID || registry_ == nullptr || levelNodes_.contains(id))
                 continue;
-            if (const auto held = levelNodes_.find(id); held != levelNodes_.end()) {
-                held->second->setGain(gainOf(volume.second));
-                continue;
-            }
             Proxy node(static_cast<pw_proxy*>(
                 pw_registry_bind(registry(), id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0)));
             if (node != nullptr)

@@ -18,7 +18,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace audio {
@@ -220,12 +219,10 @@ class PulseBackend final : public RouteBackend {
                setSpeakersLevel(true);
     }
 
-    // Only an end whose level changed is set: the slider sends every step of a drag.
     bool setLevels(const Levels& levels) override {
         Locked locked(*this);
-        const Levels before = std::exchange(levels_, levels);
-        return (levels.channelPercent == before.channelPercent || setChannelLevel(false)) &&
-               (levels.speakersPercent == before.speakersPercent || setSpeakersLevel(false));
+        levels_ = levels;
+        return setChannelLevel(false) && setSpeakersLevel(false);
     }
 
   private:
@@ -350,16 +347,11 @@ class PulseBackend final : public RouteBackend {
         for (int i = 0; i < kChecks; ++i) {
             if (done())
                 return true;
-            pause();
+            pa_.pa_threaded_mainloop_unlock(loop_.get());
+            std::this_thread::sleep_for(kCheckInterval);
+            pa_.pa_threaded_mainloop_lock(loop_.get());
         }
         return done();
-    }
-
-    // One check's interval with the lock let go, so the loop's thread can take answers.
-    void pause() {
-        pa_.pa_threaded_mainloop_unlock(loop_.get());
-        std::this_thread::sleep_for(kCheckInterval);
-        pa_.pa_threaded_mainloop_lock(loop_.get());
     }
 
     // `channels` channels at `percent`.
@@ -428,7 +420,9 @@ class PulseBackend final : public RouteBackend {
         if (!setVolume(set, owned->index, volume))
             return false;
         for (int i = 0; justMade && i < kRestoreChecks; ++i) {
-            pause();
+            pa_.pa_threaded_mainloop_unlock(loop_.get());
+            std::this_thread::sleep_for(kCheckInterval);
+            pa_.pa_threaded_mainloop_lock(loop_.get());
             owned = ownedBy(loaded->second, list);
             if (owned && owned->volume != volume.values[0] && !setVolume(set, owned->index, volume))
                 return false;
