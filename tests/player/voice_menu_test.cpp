@@ -28,6 +28,7 @@ class ForwardingRoute final : public audio::AudioRoute {
     bool create(bool alsoToSpeakers) override { return route_.create(alsoToSpeakers); }
     bool setAlsoToSpeakers(bool on) override { return route_.setAlsoToSpeakers(on); }
     bool setLevels(const audio::Levels& levels) override { return route_.setLevels(levels); }
+    bool mixesOwnMicrophone() const override { return route_.mixesOwnMicrophone(); }
     void remove() override { route_.remove(); }
     bool active() const override { return route_.active(); }
     std::string playbackDevice() const override { return route_.playbackDevice(); }

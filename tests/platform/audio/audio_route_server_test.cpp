@@ -41,6 +41,8 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
         songs_ = new QTemporaryDir;
         ASSERT_TRUE(makeTone(QString::fromStdString(tone()), 60,
                              {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
+        ASSERT_TRUE(makeTone(QString::fromStdString(voice()), 60,
+                             {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}, kVoiceHz));
     }
     static void TearDownTestSuite() { delete songs_; }
 
@@ -61,6 +63,9 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
     static std::string protocolLog() { return songs_->path().toStdString() + "/protocol.log"; }
 
     static std::string tone() { return songs_->path().toStdString() + "/tone.wav"; }
+    // The user's voice: a tone of its own, far from the music's.
+    static constexpr double kVoiceHz = 1000;
+    static std::string voice() { return songs_->path().toStdString() + "/voice.wav"; }
     std::string recording(const char* name) const {
         return songs_->path().toStdString() + "/" + name + ".wav";
     }
@@ -259,6 +264,40 @@ TEST_P(AudioRouteOnServer, EachEndsLevelMovesThatEndAlone) {
     EXPECT_NEAR(sound::loudest(hear("speakers.monitor", sound::From::FirstSound)) / speakersFull,
                 0.3, 0.05)
         << graph();
+}
+
+// The server's default input is the speakers' monitor: the voice is played to the speakers
+// (which the route itself leaves out, so nothing loops back).
+TEST_P(AudioRouteOnServer, OwnMicrophoneJoinsTheMusicInTheChannelAtItsOwnLevel) {
+    ASSERT_TRUE(route_->create(false)) << route_->lastError();
+    EXPECT_EQ(route_->mixesOwnMicrophone(), GetParam() == Server::PipeWire);
+    const auto music = playIntoSink();
+    const sound::Child speaker({"paplay", "-d", "speakers", voice()});
+    // The music's and the voice's levels (dBFS) in a recording of `device`, settled.
+    const auto levelsIn = [&](const std::string& device) {
+        const std::string path = recording(device.c_str());
+        EXPECT_TRUE(sound::record(device, path, 2)) << graph();
+        return std::pair{sound::bandLevel(path, 400, 480, 1, 1).value_or(-INFINITY),
+                         sound::bandLevel(path, 950, 1050, 1, 1).value_or(-INFINITY)};
+    };
+    const double spoken = levelsIn(sound::defaultSource()).second;
+    ASSERT_GT(spoken, -40) << graph();
+    const double played = levelsIn("tovrik_mic").first;
+    ASSERT_GT(played, -40) << graph();
+    const struct {
+        int percent;
+        double voice; // the voice in the channel, dB beside the microphone's own
+    } cases[] = {{100, 0}, {50, -6}, {0, -INFINITY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        ASSERT_TRUE(route_->setLevels({.ownMicrophonePercent = c.percent}));
+        const auto [musicLevel, voiceLevel] = levelsIn("tovrik_mic");
+        EXPECT_NEAR(musicLevel, played, 1) << graph();
+        if (route_->mixesOwnMicrophone() && c.percent > 0)
+            EXPECT_NEAR(voiceLevel - spoken, c.voice, 1) << graph();
+        else
+            EXPECT_LT(voiceLevel, -60) << graph();
+    }
 }
 
 TEST_P(AudioRouteOnServer, RemovedRouteLeavesNoDevice) {
