@@ -316,8 +316,9 @@ TEST_F(OwnMicrophone, TheListenerHearsTheOwnMicrophoneBesideTheMusicOnlyWithTheO
         ASSERT_TRUE(program->ready()) << program->startFailure();
         ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(*program);
         ASSERT_TRUE(waitToHear(kMusic)) << hear() << "\n" << stateOf(*program);
-        if (on)
+        if (on) {
             EXPECT_TRUE(waitToHear(kOwnVoice)) << hear() << "\n" << stateOf(*program);
+        }
         const Heard heard = hear();
         EXPECT_GE(heard.music, kHeard) << heard;
         if (on) {
