@@ -308,6 +308,11 @@ TEST_F(PushToTalk, TheListenerHearsTheMusicOnlyWhileASongPlays) {
 
 // ---- the user's own microphone beside the music
 
+// The music at full level spills into the voice's band (the songs' and the chat's codec
+// noise): 38-42 dB under the music there, where the voice itself arrives about as loud as
+// the music. A voice band this far under the music holds none of the voice.
+constexpr double kSpillBelowMusic = 20;
+
 TEST_F(OwnMicrophone, TheListenerHearsTheOwnMicrophoneBesideTheMusicOnlyWithTheOptionOn) {
     const auto voice = speak();
     for (const bool on : {true, false}) {
@@ -324,13 +329,16 @@ TEST_F(OwnMicrophone, TheListenerHearsTheOwnMicrophoneBesideTheMusicOnlyWithTheO
         if (on) {
             EXPECT_GE(heard.ownVoice, kHeard) << heard;
         } else {
-            EXPECT_LT(heard.ownVoice, kSilent) << heard;
+            EXPECT_LT(heard.ownVoice, heard.music - kSpillBelowMusic) << heard;
         }
         // The speakers play the music alone: the user never hears their own voice back.
         const std::string path = recordings_.filePath(QStringLiteral("speakers.wav")).toStdString();
         ASSERT_TRUE(sound::record("speakers.monitor", path, 2));
-        EXPECT_GE(bandLevel(path, kMusic, 0.5, 1.5).value_or(-INFINITY), kHeard);
-        EXPECT_LT(bandLevel(path, kOwnVoice, 0.5, 1.5).value_or(-INFINITY), kSilent);
+        const Heard speakers{bandLevel(path, kMusic, 0.5, 1.5).value_or(-INFINITY),
+                             bandLevel(path, kOwnVoice, 0.5, 1.5).value_or(-INFINITY)};
+        EXPECT_GE(speakers.music, kHeard) << "at the speakers: " << speakers;
+        EXPECT_LT(speakers.ownVoice, speakers.music - kSpillBelowMusic)
+            << "at the speakers: " << speakers;
         ASSERT_TRUE(program->close());
     }
 }

@@ -183,9 +183,9 @@ TEST_P(AudioRouteOnServer, SpeakersGetTheMusicOnlyWhileSwitchedOn) {
     }
 }
 
-// A second output, `headphones`, for as long as it lives. At its end the speakers are the
-// default again and the output goes, unloaded by its module's index (unloading by the
-// module's name would take the speakers along).
+// A second output, `headphones`, for as long as it lives. At its end the speakers and the
+// microphone are the defaults again and the output goes, unloaded by its module's index
+// (unloading by the module's name would take the speakers along).
 class SecondOutput {
   public:
     SecondOutput() {
@@ -198,6 +198,7 @@ class SecondOutput {
     }
     ~SecondOutput() {
         sound::runOutput({"pactl", "set-default-sink", "speakers"});
+        sound::runOutput({"pactl", "set-default-source", "microphone"});
         if (!module_.empty())
             sound::runOutput({"pactl", "unload-module", module_});
     }
@@ -207,6 +208,11 @@ class SecondOutput {
     bool loaded() const { return !module_.empty(); }
     bool makeDefault() const {
         return sound::runOutput({"pactl", "set-default-sink", "headphones"}).has_value();
+    }
+    // Its monitor as the default input, as a second microphone.
+    bool makeDefaultInput() const {
+        return sound::runOutput({"pactl", "set-default-source", "headphones.monitor"})
+            .has_value();
     }
 
   private:
@@ -267,12 +273,14 @@ TEST_P(AudioRouteOnServer, EachEndsLevelMovesThatEndAlone) {
 }
 
 // The server's default input is the speakers' monitor: the voice is played to the speakers
-// (which the route itself leaves out, so nothing loops back).
+// (which the route itself leaves out, so nothing loops back). The mix follows the default
+// input when another is chosen.
 TEST_P(AudioRouteOnServer, OwnMicrophoneJoinsTheMusicInTheChannelAtItsOwnLevel) {
     ASSERT_TRUE(route_->create(false)) << route_->lastError();
     EXPECT_EQ(route_->mixesOwnMicrophone(), GetParam() == Server::PipeWire);
     const auto music = playIntoSink();
-    const sound::Child speaker({"paplay", "-d", "speakers", voice()});
+    auto speaker = std::make_unique<sound::Child>(
+        std::vector<std::string>{"paplay", "-d", "speakers", voice()});
     // The music's and the voice's levels (dBFS) in a recording of `device`, settled.
     const auto levelsIn = [&](const std::string& device) {
         const std::string path = recording(device.c_str());
@@ -298,6 +306,19 @@ TEST_P(AudioRouteOnServer, OwnMicrophoneJoinsTheMusicInTheChannelAtItsOwnLevel) 
         else
             EXPECT_LT(voiceLevel, -60) << graph();
     }
+    if (!route_->mixesOwnMicrophone())
+        return;
+
+    ASSERT_TRUE(route_->setLevels({.ownMicrophonePercent = 100}));
+    const SecondOutput headphones;
+    ASSERT_TRUE(headphones.loaded());
+    speaker.reset();
+    const sound::Child secondVoice({"paplay", "-d", "headphones", voice()});
+    ASSERT_TRUE(headphones.makeDefaultInput());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return sound::defaultSource() == "headphones.monitor"; }, 5000))
+        << sound::defaultSource();
+    EXPECT_NEAR(levelsIn("tovrik_mic").second, spoken, 1) << graph();
 }
 
 TEST_P(AudioRouteOnServer, RemovedRouteLeavesNoDevice) {
