@@ -33,8 +33,8 @@ struct VoiceState {
     std::unique_ptr<VoiceRoute> logic;
     // The user's choices, as start-up read them and as changed since.
     settings::VoiceOptions choices;
-    bool normalised = true;  // one loudness for every song in the channel
-    int channelVolume = 100; // the music's level in the channel, percent
+    bool normalised = true;        // one loudness for every song in the channel
+    int channelVolume = 100;       // the music's level in the channel, percent
     bool ownMicrophone = false;    // the user's own microphone mixed into the channel
     int ownMicrophoneVolume = 100; // its level there, percent
     // What the logic said during the call in progress, not yet told.

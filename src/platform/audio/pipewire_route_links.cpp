@@ -304,8 +304,8 @@ class RouteLinks::Follower {
                 if (found == nullptr)
                     continue;
                 float held[SPA_AUDIO_MAX_CHANNELS];
-                const uint32_t count = spa_pod_copy_array(&found->value, SPA_TYPE_Float, held,
-                                                          SPA_AUDIO_MAX_CHANNELS);
+                const uint32_t count =
+                    spa_pod_copy_array(&found->value, SPA_TYPE_Float, held, SPA_AUDIO_MAX_CHANNELS);
                 if (!std::equal(held, held + count, v.gains.begin(), v.gains.end(),
                                 [](float a, float b) { return std::fabs(a - b) <= 1e-4f; }))
                     return true;

@@ -211,8 +211,7 @@ class SecondOutput {
     }
     // Its monitor as the default input, as a second microphone.
     bool makeDefaultInput() const {
-        return sound::runOutput({"pactl", "set-default-source", "headphones.monitor"})
-            .has_value();
+        return sound::runOutput({"pactl", "set-default-source", "headphones.monitor"}).has_value();
     }
 
   private:
@@ -315,8 +314,8 @@ TEST_P(AudioRouteOnServer, OwnMicrophoneJoinsTheMusicInTheChannelAtItsOwnLevel) 
     speaker.reset();
     const sound::Child secondVoice({"paplay", "-d", "headphones", voice()});
     ASSERT_TRUE(headphones.makeDefaultInput());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return sound::defaultSource() == "headphones.monitor"; }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return sound::defaultSource() == "headphones.monitor"; }, 5000))
         << sound::defaultSource();
     EXPECT_NEAR(levelsIn("tovrik_mic").second, spoken, 1) << graph();
 }

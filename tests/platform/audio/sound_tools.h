@@ -287,10 +287,10 @@ inline std::vector<Measure> listen(const std::string& device, const std::string&
 // WAV file at `path`; nothing if sox could not measure it. Digital silence gives -infinity.
 inline std::optional<double> bandLevel(const std::string& path, double low, double high,
                                        double start, double length) {
-    const std::optional<std::string> report = runOutput(
-        {"sox", path, "-n", "remix", "1", "trim", std::to_string(start), std::to_string(length),
-         "sinc", "-t", "40", // a steep edge: the bands lie close
-         std::to_string(low) + "-" + std::to_string(high), "stat"});
+    const std::optional<std::string> report =
+        runOutput({"sox", path, "-n", "remix", "1", "trim", std::to_string(start),
+                   std::to_string(length), "sinc", "-t", "40", // a steep edge: the bands lie close
+                   std::to_string(low) + "-" + std::to_string(high), "stat"});
     if (!report)
         return std::nullopt;
     const size_t at = report->find("RMS     amplitude:");
