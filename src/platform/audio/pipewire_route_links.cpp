@@ -107,6 +107,7 @@ class RouteLinks::Follower {
         if (refresh_ != nullptr)
             pw_loop_destroy_source(loop_, refresh_);
         refresh_ = nullptr;
+        refreshing_ = false;
         links_.clear();
         levelNodes_.clear();
         forgetDefaults();
@@ -122,7 +123,6 @@ class RouteLinks::Follower {
 
     void setWanted(bool on) {
         wanted_ = on;
-        updateTimer();
         update();
     }
 
@@ -130,7 +130,6 @@ class RouteLinks::Follower {
         levels_ = levels;
         levelNodes_.clear(); // every node is set afresh
         applyLevels();
-        updateTimer();
         update();
     }
 
@@ -145,11 +144,14 @@ class RouteLinks::Follower {
 
     bool ownMicrophoneWanted() const { return levels_.ownMicrophonePercent > 0; }
 
-    // The defaults are read afresh while any link to a default device is wanted.
+    // The defaults are read afresh while our sink is there and any link of it to a default
+    // device is wanted.
     void updateTimer() {
-        if (refresh_ == nullptr)
+        const bool on =
+            (wanted_ || ownMicrophoneWanted()) && nodeNamed(kSinkName) != SPA_ID_INVALID;
+        if (refresh_ == nullptr || on == refreshing_)
             return;
-        const bool on = wanted_ || ownMicrophoneWanted();
+        refreshing_ = on;
         timespec every{kRefreshSeconds, 0};
         // Both null: the timer stops.
         pw_loop_update_timer(loop_, refresh_, on ? &every : nullptr, on ? &every : nullptr, false);
@@ -401,6 +403,7 @@ class RouteLinks::Follower {
     }
 
     void update() {
+        updateTimer();
         const std::vector<Ends> wanted = wantedLinks();
         std::erase_if(links_, [&](const auto& link) {
             return std::find(wanted.begin(), wanted.end(), link.first) == wanted.end();
@@ -450,6 +453,7 @@ class RouteLinks::Follower {
     Levels levels_;
     std::map<uint32_t, std::unique_ptr<LevelNode>> levelNodes_; // by node id
     bool wanted_ = false;
+    bool refreshing_ = false; // the timer runs
 };
 
 RouteLinks::RouteLinks() : follower_(std::make_unique<Follower>()) {}
