@@ -33,8 +33,10 @@ struct VoiceState {
     std::unique_ptr<VoiceRoute> logic;
     // The user's choices, as start-up read them and as changed since.
     settings::VoiceOptions choices;
-    bool normalised = true;  // one loudness for every song in the channel
-    int channelVolume = 100; // the music's level in the channel, percent
+    bool normalised = true;        // one loudness for every song in the channel
+    int channelVolume = 100;       // the music's level in the channel, percent
+    bool ownMicrophone = false;    // the user's own microphone mixed into the channel
+    int ownMicrophoneVolume = 100; // its level there, percent
     // What the logic said during the call in progress, not yet told.
     std::vector<std::string> said;
 };
@@ -63,6 +65,12 @@ void tell(const std::string& text, Told how) {
 // thread: it posts to this one, where a route closed meanwhile is simply not there.
 VoiceRoute& voice();
 
+// The own microphone's level as the route takes it: none while the user has it off.
+void applyOwnMicrophone() {
+    const VoiceState& s = state();
+    s.logic->setOwnMicrophoneVolume(s.ownMicrophone ? s.ownMicrophoneVolume : 0);
+}
+
 // Runs `step` on the route's logic, then tells what the logic said meanwhile as `how`
 // says. Returns what `step` returned.
 bool act(Told how, const std::function<bool(VoiceRoute&)>& step) {
@@ -82,6 +90,7 @@ VoiceRoute& voice() {
         s.logic->setNormalised(s.normalised);
         s.logic->setPlayerVolume(volumePercent());
         s.logic->setChannelVolume(s.channelVolume);
+        applyOwnMicrophone();
         s.route->setServerWatcher([](audio::ServerChange change) {
             postToUi([change] {
                 if (state().logic)
@@ -146,12 +155,39 @@ void chooseChannelVolume(int percent) {
     keepChatOption(&settings::VoiceChatOptions::voiceVolume, percent);
 }
 
+void switchOwnMicrophone(bool on) {
+    state().ownMicrophone = on;
+    applyOwnMicrophone();
+    keepChatOption(&settings::VoiceChatOptions::ownMicrophone, on);
+}
+
+void chooseOwnMicrophoneVolume(int percent) {
+    state().ownMicrophoneVolume = percent;
+    applyOwnMicrophone();
+    keepChatOption(&settings::VoiceChatOptions::ownMicrophoneVolume, percent);
+}
+
 // The levels offered, with the one the options file named among them where it is not.
 std::vector<int> channelVolumesOffered(int current) {
     std::vector<int> offered(std::begin(kChannelVolumes), std::end(kChannelVolumes));
     if (std::find(offered.begin(), offered.end(), current) == offered.end())
         offered.insert(std::upper_bound(offered.begin(), offered.end(), current), current);
     return offered;
+}
+
+// A submenu `title` of the levels offered, `current` checked; `choose` takes the one
+// picked.
+QMenu* addLevelMenu(QMenu& menu, const char* title, int current, void (*choose)(int)) {
+    QMenu* levels = menu.addMenu(toQt(title));
+    auto* group = new QActionGroup(levels);
+    for (const int percent : channelVolumesOffered(current)) {
+        QAction* item = levels->addAction(QStringLiteral("%1%").arg(percent));
+        item->setCheckable(true);
+        item->setChecked(percent == current);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, [percent, choose] { choose(percent); });
+    }
+    return levels;
 }
 
 // The speakers keep the player's volume while the music goes into the route.
@@ -190,9 +226,12 @@ void startVoiceRoute(const settings::Options& saved, bool turnOnNow) {
     state().normalised = saved.chat.normaliseLoudness;
     // A level outside 0..200 % counts as the nearest end: far above full scale would clip.
     state().channelVolume = std::clamp(saved.chat.voiceVolume, 0, 200);
+    state().ownMicrophone = saved.chat.ownMicrophone;
+    state().ownMicrophoneVolume = std::clamp(saved.chat.ownMicrophoneVolume, 0, 200);
     if (state().logic) {
         state().logic->setNormalised(state().normalised);
         state().logic->setChannelVolume(state().channelVolume);
+        applyOwnMicrophone();
     }
     if (turnOnNow || saved.voice.virtualMicrophone)
         turnOnVoiceRouteAtStart();
@@ -224,15 +263,17 @@ void fillVoiceMenu(QMenu& menu) {
     normalised->setCheckable(true);
     normalised->setChecked(state().normalised);
     QObject::connect(normalised, &QAction::toggled, [](bool on) { switchNormalised(on); });
-    QMenu* levels = menu.addMenu(toQt(kChannelVolumeText));
-    auto* group = new QActionGroup(levels);
-    for (const int percent : channelVolumesOffered(state().channelVolume)) {
-        QAction* item = levels->addAction(QStringLiteral("%1%").arg(percent));
-        item->setCheckable(true);
-        item->setChecked(percent == state().channelVolume);
-        group->addAction(item);
-        QObject::connect(item, &QAction::triggered, [percent] { chooseChannelVolume(percent); });
-    }
+    addLevelMenu(menu, kChannelVolumeText, state().channelVolume, &chooseChannelVolume);
+    QAction* own = menu.addAction(toQt(kOwnMicrophoneText));
+    own->setCheckable(true);
+    own->setChecked(state().ownMicrophone);
+    own->setEnabled(route.mixesOwnMicrophone());
+    if (!route.mixesOwnMicrophone())
+        own->setToolTip(toQt(kNoOwnMicrophoneText));
+    QObject::connect(own, &QAction::toggled, [](bool on) { switchOwnMicrophone(on); });
+    addLevelMenu(menu, kOwnMicrophoneVolumeText, state().ownMicrophoneVolume,
+                 &chooseOwnMicrophoneVolume)
+        ->setEnabled(route.mixesOwnMicrophone() && state().ownMicrophone);
 }
 
 bool playsIntoVoiceRoute() {

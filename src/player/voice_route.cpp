@@ -79,6 +79,11 @@ void VoiceRoute::setChannelVolume(int percent) {
     applyLevels();
 }
 
+void VoiceRoute::setOwnMicrophoneVolume(int percent) {
+    levels_.ownMicrophonePercent = percent;
+    applyLevels();
+}
+
 void VoiceRoute::applyLevels() {
     if (!route_.setLevels(levels_))
         say_(route_.lastError());

@@ -46,6 +46,10 @@ class VoiceRoute {
     void setPlayerVolume(int percent);
     // The music's level in the channel (percent, 100 at first); live.
     void setChannelVolume(int percent);
+    // Whether the route can mix the user's own microphone (the system's default input)
+    // into the channel, and its level there (percent; 0, as at first: not mixed in); live.
+    bool mixesOwnMicrophone() const { return route_.mixesOwnMicrophone(); }
+    void setOwnMicrophoneVolume(int percent);
 
     // Whether the player plays into the route now.
     bool playsIntoRoute() const { return intoRoute_; }

@@ -59,6 +59,8 @@ struct VoiceChatOptions {
     int pushToTalkTailMs = 300;    // released this long after it stops
     bool normaliseLoudness = true; // one loudness for every song in the channel
     int voiceVolume = 100;         // the music's level in the channel, percent
+    bool ownMicrophone = false;    // the user's own microphone mixed into the channel
+    int ownMicrophoneVolume = 100; // its level there, percent
     bool operator==(const VoiceChatOptions&) const = default;
 };
 

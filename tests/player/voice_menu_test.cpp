@@ -28,6 +28,7 @@ class ForwardingRoute final : public audio::AudioRoute {
     bool create(bool alsoToSpeakers) override { return route_.create(alsoToSpeakers); }
     bool setAlsoToSpeakers(bool on) override { return route_.setAlsoToSpeakers(on); }
     bool setLevels(const audio::Levels& levels) override { return route_.setLevels(levels); }
+    bool mixesOwnMicrophone() const override { return route_.mixesOwnMicrophone(); }
     void remove() override { route_.remove(); }
     bool active() const override { return route_.active(); }
     std::string playbackDevice() const override { return route_.playbackDevice(); }
@@ -66,7 +67,7 @@ class VoiceMenu : public player::PlayerWindowTest {
         menu_ = std::make_unique<QMenu>();
         player::fillVoiceMenu(*menu_);
         const QList<QAction*> items = menu_->actions();
-        EXPECT_EQ(items.size(), 4);
+        EXPECT_EQ(items.size(), 6);
         return {items.at(0), items.at(1)};
     }
     // The menu's switch of one loudness for every song.
@@ -174,6 +175,52 @@ TEST_F(VoiceMenu, TheChannelsLevelAndThePlayersVolumeReachTheRouteApart) {
     // The slider moves the speakers alone.
     player::setVolumePercent(70);
     EXPECT_EQ(route_->levels, (audio::Levels{70, 25}));
+}
+
+// The own microphone and its level: live, kept, read back at the next start; greyed out
+// where the server cannot mix it in.
+TEST_F(VoiceMenu, TheOwnMicrophoneJoinsAtItsLevelWhereTheServerCanMixIt) {
+    const auto ownItems = [this] {
+        openMenu();
+        const QList<QAction*> items = menu_->actions();
+        EXPECT_EQ(items.at(4)->text(), toQt(player::kOwnMicrophoneText));
+        EXPECT_EQ(items.at(5)->text(), toQt(player::kOwnMicrophoneVolumeText));
+        return std::pair{items.at(4), items.at(5)};
+    };
+    openMenu().first->trigger();
+    auto [own, level] = ownItems();
+    EXPECT_TRUE(own->isEnabled());
+    EXPECT_FALSE(own->isChecked());
+    EXPECT_FALSE(level->isEnabled()); // only while it is mixed in
+    EXPECT_EQ(route_->levels.ownMicrophonePercent, 0);
+
+    own->trigger();
+    EXPECT_EQ(route_->levels.ownMicrophonePercent, 100);
+    std::tie(own, level) = ownItems();
+    EXPECT_TRUE(own->isChecked());
+    ASSERT_TRUE(level->isEnabled());
+    level->menu()->actions().at(2)->trigger(); // 50%
+    EXPECT_EQ(route_->levels.ownMicrophonePercent, 50);
+    EXPECT_EQ(route_->levels.channelPercent, 100); // the music's level stays
+    EXPECT_TRUE(savedOptions().chat.ownMicrophone);
+    EXPECT_EQ(savedOptions().chat.ownMicrophoneVolume, 50);
+
+    // The next start reads both back.
+    player::closeVoiceRoute();
+    player::startVoiceRoute(settings::loadOptions(), false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return player::playsIntoVoiceRoute(); }));
+    EXPECT_EQ(route_->levels.ownMicrophonePercent, 50);
+    std::tie(own, level) = ownItems();
+    own->trigger();
+    EXPECT_EQ(route_->levels.ownMicrophonePercent, 0);
+    EXPECT_FALSE(savedOptions().chat.ownMicrophone);
+    EXPECT_EQ(savedOptions().chat.ownMicrophoneVolume, 50);
+
+    useServer(audio::Server::PulseAudio);
+    std::tie(own, level) = ownItems();
+    EXPECT_FALSE(own->isEnabled());
+    EXPECT_EQ(own->toolTip(), toQt(player::kNoOwnMicrophoneText));
+    EXPECT_FALSE(level->isEnabled());
 }
 
 TEST_F(VoiceMenu, WithoutAServerTheItemSaysWhyAndCannotBeChosen) {

@@ -85,7 +85,8 @@ TEST_F(OptionsFileTest, TheDefaultsStandForWhatIsMissingOrGarbled) {
               bytes("[VirtualMicrophone]\nEnabled=false\nAlsoToSpeakers=true\n\n"
                     "[Automation]\nStopKey=F8\n\n"
                     "[VoiceChat]\nPushToTalkKey=\nPushToTalkLeadMs=150\nPushToTalkTailMs=300\n"
-                    "NormaliseLoudness=true\nVoiceVolume=100\n\n"
+                    "NormaliseLoudness=true\nVoiceVolume=100\nOwnMicrophone=false\n"
+                    "OwnMicrophoneVolume=100\n\n"
                     "[DesktopLyrics]\nKey=F7\nShown=false\nLocked=false\nX=\nY=\nWidth=800\n"
                     "Height=120\nFontSize=28\nTextColour=\"#FFFFFF\"\nFillColour=\"#FFC400\"\n"));
 }

@@ -60,21 +60,10 @@ bool makeMelody(const QString& path, const Melody& melody, double seconds, doubl
                        QStringLiteral("-ac"), QStringLiteral("2"), path});
 }
 
-// The level (dBFS) of `melody`'s band in the span of the recording at `path`; nothing if
-// sox could not measure it. Digital silence gives -infinity.
+// The level (dBFS) of `melody`'s band in the span of the recording at `path`.
 std::optional<double> bandLevel(const std::string& path, const Melody& melody, double start,
                                 double length) {
-    const std::optional<std::string> report = sound::runOutput(
-        {"sox", path, "-n", "remix", "1", "trim", std::to_string(start), std::to_string(length),
-         "sinc", "-t", "40", // a steep edge: the bands lie close
-         std::to_string(melody.bandLow()) + "-" + std::to_string(melody.bandHigh()), "stat"});
-    if (!report)
-        return std::nullopt;
-    const size_t at = report->find("RMS     amplitude:");
-    if (at == std::string::npos)
-        return std::nullopt;
-    const double rms = std::atof(report->c_str() + at + 18);
-    return std::isnan(rms) ? std::nullopt : std::optional(20 * std::log10(rms));
+    return sound::bandLevel(path, melody.bandLow(), melody.bandHigh(), start, length);
 }
 
 // The integrated loudness (LUFS) of the span of the recording at `path`, by ffmpeg's
@@ -227,6 +216,7 @@ QTemporaryDir* VoiceChatTest::songs_ = nullptr;
 using VirtualMicrophone = VoiceChatTest;
 using PushToTalk = VoiceChatTest;
 using Loudness = VoiceChatTest;
+using OwnMicrophone = VoiceChatTest;
 
 // ---- the virtual microphone
 
@@ -313,6 +303,43 @@ TEST_F(PushToTalk, TheListenerHearsTheMusicOnlyWhileASongPlays) {
         if (c.end != End::Kill) {
             ASSERT_TRUE(program->close());
         }
+    }
+}
+
+// ---- the user's own microphone beside the music
+
+// The music at full level spills into the voice's band (the songs' and the chat's codec
+// noise): 38-42 dB under the music there, where the voice itself arrives about as loud as
+// the music. A voice band this far under the music holds none of the voice.
+constexpr double kSpillBelowMusic = 20;
+
+TEST_F(OwnMicrophone, TheListenerHearsTheOwnMicrophoneBesideTheMusicOnlyWithTheOptionOn) {
+    const auto voice = speak();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "mixed in" : "left out");
+        const auto program = start(song(), on ? "OwnMicrophone=true\n" : "OwnMicrophone=false\n");
+        ASSERT_TRUE(program->ready()) << program->startFailure();
+        ASSERT_TRUE(waitFor(playsIntoMicrophone)) << stateOf(*program);
+        ASSERT_TRUE(waitToHear(kMusic)) << hear() << "\n" << stateOf(*program);
+        if (on) {
+            EXPECT_TRUE(waitToHear(kOwnVoice)) << hear() << "\n" << stateOf(*program);
+        }
+        const Heard heard = hear();
+        EXPECT_GE(heard.music, kHeard) << heard;
+        if (on) {
+            EXPECT_GE(heard.ownVoice, kHeard) << heard;
+        } else {
+            EXPECT_LT(heard.ownVoice, heard.music - kSpillBelowMusic) << heard;
+        }
+        // The speakers play the music alone: the user never hears their own voice back.
+        const std::string path = recordings_.filePath(QStringLiteral("speakers.wav")).toStdString();
+        ASSERT_TRUE(sound::record("speakers.monitor", path, 2));
+        const Heard speakers{bandLevel(path, kMusic, 0.5, 1.5).value_or(-INFINITY),
+                             bandLevel(path, kOwnVoice, 0.5, 1.5).value_or(-INFINITY)};
+        EXPECT_GE(speakers.music, kHeard) << "at the speakers: " << speakers;
+        EXPECT_LT(speakers.ownVoice, speakers.music - kSpillBelowMusic)
+            << "at the speakers: " << speakers;
+        ASSERT_TRUE(program->close());
     }
 }
 

@@ -118,6 +118,10 @@ class SystemAudioRoute final : public AudioRoute {
         return !built_ || backend_->setLevels(levels) || fail(kRefusedText);
     }
 
+    bool mixesOwnMicrophone() const override {
+        return backend_ != nullptr && backend_->mixesOwnMicrophone();
+    }
+
     void remove() override {
         std::lock_guard<std::mutex> lock(mutex_);
         wanted_ = false;

@@ -31,10 +31,13 @@ inline constexpr const char* kRefusedText = "声音服务器没有建立虚拟�
 inline constexpr const char* kOtherInstanceText = "另一个Tovrik正在使用虚拟麦克风";
 
 // How loud the music is at each end of the route, in percent of what plays into the sink
-// (100 keeps it): at the speakers and in the channel, each apart from the other.
+// (100 keeps it): at the speakers and in the channel, each apart from the other; and the
+// user's own microphone (the system's default input) in the channel beside the music,
+// never at the speakers (0: not mixed in at all, so the microphone is not opened).
 struct Levels {
     int speakersPercent = 100;
     int channelPercent = 100;
+    int ownMicrophonePercent = 0;
     bool operator==(const Levels&) const = default;
 };
 
@@ -56,6 +59,8 @@ class AudioRoute {
     // Sets both levels; live while the route is up, remembered for the next create() when
     // it is down. False if the server refused.
     [[nodiscard]] virtual bool setLevels(const Levels& levels) = 0;
+    // Whether the levels' own microphone reaches the channel on this server.
+    virtual bool mixesOwnMicrophone() const = 0;
     // Takes the route down (a game may still hold the source open: it simply loses it).
     virtual void remove() = 0;
     virtual bool active() const = 0;

@@ -1,15 +1,20 @@
-// The route through PipeWire's own library: the loopback module, loaded into a context of
-// this process, makes a sink side (`tovrik_music`, Audio/Sink) and a source side
-// (`tovrik_mic`, Audio/Source: a recorder gets no audio from an Audio/Source/Virtual one).
-// The nodes belong to our connection, so the server removes them when the process ends,
-// however it ends. For the speakers, links go straight from the sink's monitor ports to
-// the default output's input ports: the server mixes them into those ports itself, so no
-// further node runs and nothing is resampled. The monitor carries the speakers' level
-// (its own volumes) and the microphone the channel's, so each end has a level apart from
-// the other. Those links and levels are kept in pipewire_speaker_links.cpp.
+// The route through PipeWire's own library: the filter-chain module, loaded into a
+// context of this process, makes a sink side (`tovrik_music`, Audio/Sink) and a source side
+// (`tovrik_mic`, Audio/Source: a recorder gets no audio from an Audio/Source/Virtual one),
+// with a mixer in between. The sink has two channels beside the music's, the voice
+// channels, which only the user's own microphone is linked to; the mixer adds them to the
+// music on their way to the microphone. One node thus carries both to the channel: two
+// loopbacks chained through a second sink left a voice chat's microphone silent now and
+// then. The nodes belong to our connection, so the server removes them when the process
+// ends, however it ends. For the speakers, links go straight from the sink's monitor ports
+// of the music's channels to the default output's input ports: the server mixes them into
+// those ports itself, so no further node runs and nothing is resampled. The monitor carries
+// the speakers' level (its own volumes) and the sink's channels the channel's and the own
+// microphone's, so each has a level apart from the others. Those links and levels are kept
+// in pipewire_route_links.cpp.
 
 #include "platform/audio/pipewire_library.h"
-#include "platform/audio/pipewire_speaker_links.h"
+#include "platform/audio/pipewire_route_links.h"
 #include "platform/audio/route_backend.h"
 
 #include <cerrno>
@@ -37,7 +42,7 @@ struct CoreDisconnect {
     void operator()(pw_core* c) const { PipeWireLibrary::get()->pw_core_disconnect(c); }
 };
 
-// A module loaded into our context. The loopback module ends itself when its connection
+// A module loaded into our context. The filter-chain module ends itself when its connection
 // breaks (the server went away); its destroy event makes us forget it then, so that it is
 // never destroyed twice.
 class LoadedModule {
@@ -76,13 +81,22 @@ using Module = std::unique_ptr<LoadedModule>;
 // How long one answer of the server may take before the connection counts as broken.
 constexpr int kAnswerSeconds = 5;
 
+// A filter chain whose mixers add the voice channels to the music's: left and right each
+// take their music channel and one voice channel, at full gain (the levels are set on the
+// sink's channels).
 std::string routeArguments() {
     const std::string rank = std::string(" priority.session=") + kSessionPriority;
-    return std::string("{ audio.position=[ FL FR ] node.description=\"") + utf8(kSinkDescription) +
-           "\" capture.props={ node.name=" + kSinkName + " node.description=\"" +
-           utf8(kSinkDescription) + "\" media.class=Audio/Sink" + rank +
-           " } playback.props={ node.name=" + kSourceName + " node.description=\"" +
-           utf8(kSourceDescription) + "\" media.class=Audio/Source" + rank + " } }";
+    return std::string("{ node.description=\"") + utf8(kSinkDescription) +
+           "\" filter.graph={ nodes=[ { type=builtin name=left label=mixer }"
+           " { type=builtin name=right label=mixer } ]"
+           " inputs=[ \"left:In 1\" \"right:In 1\" \"left:In 2\" \"right:In 2\" ]"
+           " outputs=[ \"left:Out\" \"right:Out\" ] }"
+           " capture.props={ node.name=" +
+           kSinkName + " node.description=\"" + utf8(kSinkDescription) +
+           "\" media.class=Audio/Sink audio.position=[ FL FR " + kVoiceChannels[0] + " " +
+           kVoiceChannels[1] + " ]" + rank + " } playback.props={ node.name=" + kSourceName +
+           " node.description=\"" + utf8(kSourceDescription) +
+           "\" media.class=Audio/Source audio.position=[ FL FR ]" + rank + " } }";
 }
 
 class PipeWireBackend final : public RouteBackend {
@@ -119,7 +133,7 @@ class PipeWireBackend final : public RouteBackend {
                 }();
                 pw_core_add_listener(core_.get(), &coreListener_, &events, this);
                 listening_ = true;
-                speakers_.attach(core_.get(), pw_.pw_thread_loop_get_loop(loop_.get()));
+                links_.attach(core_.get(), pw_.pw_thread_loop_get_loop(loop_.get()));
                 ready = roundTrip();
                 established_ = ready;
             }
@@ -133,7 +147,7 @@ class PipeWireBackend final : public RouteBackend {
         if (loop_ != nullptr) {
             Locked locked(*this);
             route_.reset();
-            speakers_.detach();
+            links_.detach();
             if (listening_)
                 spa_hook_remove(&coreListener_);
             listening_ = false;
@@ -154,16 +168,19 @@ class PipeWireBackend final : public RouteBackend {
 
     void tearDown() override {
         Locked locked(*this);
-        speakers_.setWanted(false);
+        links_.setWanted(false);
         route_.reset();
     }
 
-    // The levels are set on the nodes now and whenever they appear.
+    // The levels are set on the nodes now and whenever they appear; the own microphone is
+    // linked to the voice channels while its level is above nothing.
     bool setLevels(const Levels& levels) override {
         Locked locked(*this);
-        speakers_.setLevels(levels);
+        links_.setLevels(levels);
         return established_ && roundTrip();
     }
+
+    bool mixesOwnMicrophone() const override { return true; }
 
     // The links follow the ports as they appear, so this is done once the server has
     // answered: links to ports it already showed exist then.
@@ -171,7 +188,7 @@ class PipeWireBackend final : public RouteBackend {
         Locked locked(*this);
         if (!established_)
             return !on;
-        speakers_.setWanted(on);
+        links_.setWanted(on);
         return roundTrip() || !on;
     }
 
@@ -187,13 +204,13 @@ class PipeWireBackend final : public RouteBackend {
         PipeWireBackend& b_;
     };
 
-    // Loads the loopback module with `arguments` and waits until the server has seen its
+    // Loads the filter-chain module with `arguments` and waits until the server has seen its
     // nodes, so a player can target the sink as soon as this returns.
     Module loadModule(const std::string& arguments) {
         if (!established_)
             return nullptr;
         pw_impl_module* loaded = pw_.pw_context_load_module(
-            context_.get(), "libpipewire-module-loopback", arguments.c_str(), nullptr);
+            context_.get(), "libpipewire-module-filter-chain", arguments.c_str(), nullptr);
         if (loaded == nullptr)
             return nullptr;
         auto module = std::make_unique<LoadedModule>(pw_, loaded);
@@ -242,7 +259,7 @@ class PipeWireBackend final : public RouteBackend {
     std::unique_ptr<pw_context, ContextDestroy> context_;
     std::unique_ptr<pw_core, CoreDisconnect> core_;
     Module route_;
-    SpeakerLinks speakers_;
+    RouteLinks links_;
     spa_hook coreListener_{};
     bool listening_ = false;
     std::function<void()> onLost_;

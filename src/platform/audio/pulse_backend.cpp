@@ -225,6 +225,10 @@ class PulseBackend final : public RouteBackend {
         return setChannelLevel(false) && setSpeakersLevel(false);
     }
 
+    // The remapped source reads the sink's monitor alone: a mix of the default input into
+    // it would need a second sink and a chain of loopbacks in front of the source.
+    bool mixesOwnMicrophone() const override { return false; }
+
   private:
     // Holds the main loop's lock; the library's callbacks run under it too.
     class Locked {

@@ -52,8 +52,11 @@ class RouteBackend {
     // changes; it carries the speakers' level.
     [[nodiscard]] virtual bool setLoopback(bool on) = 0;
     // Sets the levels: the speakers' on the path to the default output, the channel's on
-    // the microphone; now where they are built, and on those built later.
+    // the microphone, and the own microphone's in the channel; now where they are built,
+    // and on those built later.
     [[nodiscard]] virtual bool setLevels(const Levels& levels) = 0;
+    // Whether setLevels() mixes the own microphone in; where not, it leaves it out.
+    virtual bool mixesOwnMicrophone() const = 0;
 
     // libmpv's output name for this server ("pipewire" or "pulse").
     virtual const char* outputName() const = 0;

@@ -41,6 +41,8 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
         songs_ = new QTemporaryDir;
         ASSERT_TRUE(makeTone(QString::fromStdString(tone()), 60,
                              {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
+        ASSERT_TRUE(makeTone(QString::fromStdString(voice()), 60,
+                             {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}, kVoiceHz));
     }
     static void TearDownTestSuite() { delete songs_; }
 
@@ -61,6 +63,9 @@ class AudioRouteOnServer : public testing::TestWithParam<Server> {
     static std::string protocolLog() { return songs_->path().toStdString() + "/protocol.log"; }
 
     static std::string tone() { return songs_->path().toStdString() + "/tone.wav"; }
+    // The user's voice: a tone of its own, far from the music's.
+    static constexpr double kVoiceHz = 1000;
+    static std::string voice() { return songs_->path().toStdString() + "/voice.wav"; }
     std::string recording(const char* name) const {
         return songs_->path().toStdString() + "/" + name + ".wav";
     }
@@ -178,9 +183,9 @@ TEST_P(AudioRouteOnServer, SpeakersGetTheMusicOnlyWhileSwitchedOn) {
     }
 }
 
-// A second output, `headphones`, for as long as it lives. At its end the speakers are the
-// default again and the output goes, unloaded by its module's index (unloading by the
-// module's name would take the speakers along).
+// A second output, `headphones`, for as long as it lives. At its end the speakers and the
+// microphone are the defaults again and the output goes, unloaded by its module's index
+// (unloading by the module's name would take the speakers along).
 class SecondOutput {
   public:
     SecondOutput() {
@@ -193,6 +198,7 @@ class SecondOutput {
     }
     ~SecondOutput() {
         sound::runOutput({"pactl", "set-default-sink", "speakers"});
+        sound::runOutput({"pactl", "set-default-source", "microphone"});
         if (!module_.empty())
             sound::runOutput({"pactl", "unload-module", module_});
     }
@@ -202,6 +208,10 @@ class SecondOutput {
     bool loaded() const { return !module_.empty(); }
     bool makeDefault() const {
         return sound::runOutput({"pactl", "set-default-sink", "headphones"}).has_value();
+    }
+    // Its monitor as the default input, as a second microphone.
+    bool makeDefaultInput() const {
+        return sound::runOutput({"pactl", "set-default-source", "headphones.monitor"}).has_value();
     }
 
   private:
@@ -259,6 +269,55 @@ TEST_P(AudioRouteOnServer, EachEndsLevelMovesThatEndAlone) {
     EXPECT_NEAR(sound::loudest(hear("speakers.monitor", sound::From::FirstSound)) / speakersFull,
                 0.3, 0.05)
         << graph();
+}
+
+// The server's default input is the speakers' monitor: the voice is played to the speakers
+// (which the route itself leaves out, so nothing loops back). The mix follows the default
+// input when another is chosen.
+TEST_P(AudioRouteOnServer, OwnMicrophoneJoinsTheMusicInTheChannelAtItsOwnLevel) {
+    ASSERT_TRUE(route_->create(false)) << route_->lastError();
+    EXPECT_EQ(route_->mixesOwnMicrophone(), GetParam() == Server::PipeWire);
+    const auto music = playIntoSink();
+    auto speaker = std::make_unique<sound::Child>(
+        std::vector<std::string>{"paplay", "-d", "speakers", voice()});
+    // The music's and the voice's levels (dBFS) in a recording of `device`, settled.
+    const auto levelsIn = [&](const std::string& device) {
+        const std::string path = recording(device.c_str());
+        EXPECT_TRUE(sound::record(device, path, 2)) << graph();
+        return std::pair{sound::bandLevel(path, 400, 480, 1, 1).value_or(-INFINITY),
+                         sound::bandLevel(path, 950, 1050, 1, 1).value_or(-INFINITY)};
+    };
+    const double spoken = levelsIn(sound::defaultSource()).second;
+    ASSERT_GT(spoken, -40) << graph();
+    const double played = levelsIn("tovrik_mic").first;
+    ASSERT_GT(played, -40) << graph();
+    const struct {
+        int percent;
+        double voice; // the voice in the channel, dB beside the microphone's own
+    } cases[] = {{100, 0}, {50, -6}, {0, -INFINITY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        ASSERT_TRUE(route_->setLevels({.ownMicrophonePercent = c.percent}));
+        const auto [musicLevel, voiceLevel] = levelsIn("tovrik_mic");
+        EXPECT_NEAR(musicLevel, played, 1) << graph();
+        if (route_->mixesOwnMicrophone() && c.percent > 0)
+            EXPECT_NEAR(voiceLevel - spoken, c.voice, 1) << graph();
+        else
+            EXPECT_LT(voiceLevel, -60) << graph();
+    }
+    if (!route_->mixesOwnMicrophone())
+        return;
+
+    ASSERT_TRUE(route_->setLevels({.ownMicrophonePercent = 100}));
+    const SecondOutput headphones;
+    ASSERT_TRUE(headphones.loaded());
+    speaker.reset();
+    const sound::Child secondVoice({"paplay", "-d", "headphones", voice()});
+    ASSERT_TRUE(headphones.makeDefaultInput());
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return sound::defaultSource() == "headphones.monitor"; }, 5000))
+        << sound::defaultSource();
+    EXPECT_NEAR(levelsIn("tovrik_mic").second, spoken, 1) << graph();
 }
 
 TEST_P(AudioRouteOnServer, RemovedRouteLeavesNoDevice) {

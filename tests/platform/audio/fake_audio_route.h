@@ -39,6 +39,7 @@ class FakeAudioRoute final : public AudioRoute {
         levels = set;
         return true;
     }
+    bool mixesOwnMicrophone() const override { return server_ == Server::PipeWire; }
     void remove() override {
         wanted_ = false;
         active_ = false;

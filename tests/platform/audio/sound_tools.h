@@ -283,6 +283,23 @@ inline std::vector<Measure> listen(const std::string& device, const std::string&
     return measureWindows(path, from, 1.5);
 }
 
+// The level (dBFS) of the band `low`..`high` Hz of the first channel in the span of the
+// WAV file at `path`; nothing if sox could not measure it. Digital silence gives -infinity.
+inline std::optional<double> bandLevel(const std::string& path, double low, double high,
+                                       double start, double length) {
+    const std::optional<std::string> report =
+        runOutput({"sox", path, "-n", "remix", "1", "trim", std::to_string(start),
+                   std::to_string(length), "sinc", "-t", "40", // a steep edge: the bands lie close
+                   std::to_string(low) + "-" + std::to_string(high), "stat"});
+    if (!report)
+        return std::nullopt;
+    const size_t at = report->find("RMS     amplitude:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const double rms = std::atof(report->c_str() + at + 18);
+    return std::isnan(rms) ? std::nullopt : std::optional(20 * std::log10(rms));
+}
+
 // How many windows hold a tone of `frequency` (± 2 Hz) louder than `minRms`. A few
 // windows, not all: the servers' real-time threads drop buffers when the machine is
 // loaded, and PipeWire's PulseAudio service stutters about every two seconds on headless

@@ -34,9 +34,10 @@ inline bool runCommand(const QStringList& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Writes `seconds` of tone to `path`; the extension chooses the container, `extra`
-// arguments for instance the codec. False if ffmpeg failed (or is missing).
-inline bool makeTone(const QString& path, double seconds, const QStringList& extra = {}) {
+// Writes `seconds` of a `frequency` Hz tone to `path`; the extension chooses the container,
+// `extra` arguments for instance the codec. False if ffmpeg failed (or is missing).
+inline bool makeTone(const QString& path, double seconds, const QStringList& extra = {},
+                     double frequency = 440) {
     QStringList args{QStringLiteral("ffmpeg"),
                      QStringLiteral("-nostdin"),
                      QStringLiteral("-loglevel"),
@@ -45,7 +46,7 @@ inline bool makeTone(const QString& path, double seconds, const QStringList& ext
                      QStringLiteral("-f"),
                      QStringLiteral("lavfi"),
                      QStringLiteral("-i"),
-                     QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                     QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds),
                      QStringLiteral("-ac"),
                      QStringLiteral("2")};
     args << extra << path;

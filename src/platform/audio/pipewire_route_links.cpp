@@ -1,7 +1,7 @@
-// The links from the route's sink to the default output (see pipewire_backend.cpp for why
-// they start at the sink's monitor ports), and the levels of the route's two ends.
+// The links between the route's sink and the default devices (see pipewire_backend.cpp
+// for why the speakers' start at the sink's monitor ports), and the levels of its nodes.
 
-#include "platform/audio/pipewire_speaker_links.h"
+#include "platform/audio/pipewire_route_links.h"
 
 #include "platform/audio/pipewire_library.h"
 #include "platform/audio/route_backend.h"
@@ -61,19 +61,22 @@ std::string nameInJson(const char* value) {
 
 } // namespace
 
-// Links from our sink's monitor ports to the default output's input ports, kept right
+// Links from our sink's monitor ports of the music to the default output's input ports,
+// and from the default input's output ports to our sink's voice channels, each kept right
 // while wanted: the registry tells which nodes and ports exist, the "default" metadata
-// which sink is the default output. A change of either makes the links again where they
-// differ. Channels pair by name (FL to FL, FR to FR); a mono output takes every channel.
-// The links are made without lingering, so they belong to our connection and go with it.
-// Every call comes with the loop locked (the events arrive on the loop's own thread).
+// which devices are the defaults. A change of either makes the links again where they
+// differ. The music's channels pair by name (FL to FL, FR to FR), and a mono output takes
+// both; the input's left channel goes to the first voice channel and its right to the
+// second, and a mono input to both. The links are made without lingering, so they belong
+// to our connection and go with it. Every call comes with the loop locked (the events
+// arrive on the loop's own thread).
 //
 // The server does not pass every change of the metadata on: while another client is
 // binding it, the server sends the changes only to that newcomer until the newcomer has
 // been answered, and the clients bound before miss them. So while the links are wanted,
-// the default is read afresh every few seconds: a binding of our own gets every value
-// again, and a lost change of the default output moves the links that much later.
-class SpeakerLinks::Follower {
+// the defaults are read afresh every few seconds: a binding of our own gets every value
+// again, and a lost change of a default moves the links that much later.
+class RouteLinks::Follower {
   public:
     Follower() = default;
     ~Follower() { detach(); }
@@ -104,6 +107,7 @@ class SpeakerLinks::Follower {
         if (refresh_ != nullptr)
             pw_loop_destroy_source(loop_, refresh_);
         refresh_ = nullptr;
+        refreshing_ = false;
         links_.clear();
         levelNodes_.clear();
         forgetDefaults();
@@ -119,12 +123,6 @@ class SpeakerLinks::Follower {
 
     void setWanted(bool on) {
         wanted_ = on;
-        if (refresh_ != nullptr) {
-            // Both null: the timer stops.
-            timespec every{kRefreshSeconds, 0};
-            pw_loop_update_timer(loop_, refresh_, on ? &every : nullptr, on ? &every : nullptr,
-                                 false);
-        }
         update();
     }
 
@@ -132,6 +130,7 @@ class SpeakerLinks::Follower {
         levels_ = levels;
         levelNodes_.clear(); // every node is set afresh
         applyLevels();
+        update();
     }
 
   private:
@@ -142,6 +141,21 @@ class SpeakerLinks::Follower {
         std::string channel;
     };
     using Ends = std::pair<uint32_t, uint32_t>; // output port, input port
+
+    bool ownMicrophoneWanted() const { return levels_.ownMicrophonePercent > 0; }
+
+    // The defaults are read afresh while our sink is there and any link of it to a default
+    // device is wanted.
+    void updateTimer() {
+        const bool on =
+            (wanted_ || ownMicrophoneWanted()) && nodeNamed(kSinkName) != SPA_ID_INVALID;
+        if (refresh_ == nullptr || on == refreshing_)
+            return;
+        refreshing_ = on;
+        timespec every{kRefreshSeconds, 0};
+        // Both null: the timer stops.
+        pw_loop_update_timer(loop_, refresh_, on ? &every : nullptr, on ? &every : nullptr, false);
+    }
 
     pw_registry* registry() const { return reinterpret_cast<pw_registry*>(registry_.get()); }
 
@@ -209,6 +223,7 @@ class SpeakerLinks::Follower {
         unbindDefaults();
         defaultsId_ = SPA_ID_INVALID;
         defaultSink_.clear();
+        defaultSource_.clear();
     }
 
     // The known default output stays until the new binding's values arrive, so links
@@ -223,10 +238,13 @@ class SpeakerLinks::Follower {
     static int defaultChanged(void* data, uint32_t subject, const char* key, const char*,
                               const char* value) {
         auto* self = static_cast<Follower*>(data);
-        if (subject != PW_ID_CORE ||
-            (key != nullptr && std::strcmp(key, "default.audio.sink") != 0))
+        if (subject != PW_ID_CORE)
             return 0;
-        self->defaultSink_ = key != nullptr ? nameInJson(value) : "";
+        const std::string name = key != nullptr ? nameInJson(value) : "";
+        if (key == nullptr || std::strcmp(key, "default.audio.sink") == 0)
+            self->defaultSink_ = name;
+        if (key == nullptr || std::strcmp(key, "default.audio.source") == 0)
+            self->defaultSource_ = name;
         self->update();
         return 0;
     }
@@ -237,13 +255,19 @@ class SpeakerLinks::Follower {
         return name.empty() || found == nodes_.end() ? SPA_ID_INVALID : found->first;
     }
 
-    // A node of ours that holds a level: the binding that sets it, listening to the node's
-    // Props. A node made anew is given, a moment after it appears, the volumes its name
-    // had last (the session manager restores them): whenever its volumes differ from ours,
-    // ours are set again.
+    // Volumes of one kind for each of a node's channels.
+    struct Volumes {
+        uint32_t prop; // SPA_PROP_channelVolumes or SPA_PROP_monitorVolumes
+        std::vector<float> gains;
+    };
+
+    // A node of ours that holds its levels: the binding that sets them, listening to the
+    // node's Props. A node made anew is given, a moment after it appears, the volumes its
+    // name had last (the session manager restores them): whenever its volumes differ from
+    // ours, ours are set again.
     struct LevelNode {
-        LevelNode(Proxy bound, uint32_t volumeProp, float wanted)
-            : node(std::move(bound)), prop(volumeProp), gain(wanted) {
+        LevelNode(Proxy bound, std::vector<Volumes> wanted)
+            : node(std::move(bound)), volumes(std::move(wanted)) {
             static const pw_node_events events = [] {
                 pw_node_events e{};
                 e.version = PW_VERSION_NODE_EVENTS;
@@ -261,79 +285,125 @@ class SpeakerLinks::Follower {
 
         pw_node* self() const { return reinterpret_cast<pw_node*>(node.get()); }
 
-        // Our nodes have two channels (the route's audio.position).
         void set() const {
-            const float volumes[2] = {gain, gain};
-            uint8_t buffer[256];
+            uint8_t buffer[512];
             spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-            const auto* props = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-                &builder, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props, prop,
-                SPA_POD_Array(sizeof(float), SPA_TYPE_Float, std::size(volumes), volumes)));
+            spa_pod_frame frame;
+            spa_pod_builder_push_object(&builder, &frame, SPA_TYPE_OBJECT_Props, SPA_PARAM_Props);
+            for (const Volumes& v : volumes) {
+                spa_pod_builder_prop(&builder, v.prop, 0);
+                spa_pod_builder_array(&builder, sizeof(float), SPA_TYPE_Float, v.gains.size(),
+                                      v.gains.data());
+            }
+            const auto* props = static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &frame));
             pw_node_set_param(self(), SPA_PARAM_Props, 0, props);
+        }
+
+        // Whether the node's Props `param` hold other volumes than ours.
+        bool differs(const spa_pod* param) const {
+            for (const Volumes& v : volumes) {
+                const spa_pod_prop* found = spa_pod_find_prop(param, nullptr, v.prop);
+                if (found == nullptr)
+                    continue;
+                float held[SPA_AUDIO_MAX_CHANNELS];
+                const uint32_t count =
+                    spa_pod_copy_array(&found->value, SPA_TYPE_Float, held, SPA_AUDIO_MAX_CHANNELS);
+                if (!std::equal(held, held + count, v.gains.begin(), v.gains.end(),
+                                [](float a, float b) { return std::fabs(a - b) <= 1e-4f; }))
+                    return true;
+            }
+            return false;
         }
 
         static void paramChanged(void* data, int, uint32_t id, uint32_t, uint32_t,
                                  const spa_pod* param) {
             const auto* level = static_cast<const LevelNode*>(data);
-            const spa_pod_prop* found = id == SPA_PARAM_Props && param != nullptr
-                                            ? spa_pod_find_prop(param, nullptr, level->prop)
-                                            : nullptr;
-            if (found == nullptr)
-                return;
-            float volumes[SPA_AUDIO_MAX_CHANNELS];
-            const uint32_t count =
-                spa_pod_copy_array(&found->value, SPA_TYPE_Float, volumes, SPA_AUDIO_MAX_CHANNELS);
-            if (std::any_of(volumes, volumes + count,
-                            [&](float v) { return std::fabs(v - level->gain) > 1e-4f; }))
+            if (id == SPA_PARAM_Props && param != nullptr && level->differs(param))
                 level->set();
         }
 
         Proxy node;
-        uint32_t prop;
-        float gain;
+        std::vector<Volumes> volumes;
         spa_hook listener{};
     };
 
-    // Gives the nodes of ours that do not hold their level yet a binding that holds it:
-    // the speakers' level on the sink's monitor ports (what the links carry: the music
-    // itself goes on into the microphone untouched), the channel's on the microphone.
+    // Gives the nodes of ours that do not hold their levels yet a binding that holds them.
+    // The sink: the speakers' level on its monitor ports (what the links to the speakers
+    // carry), the channel's on the music's channels and the own microphone's on the voice
+    // channels, each on its way into the mixer. The microphone passes the mix on as it is.
     void applyLevels() {
-        const std::pair<const char*, std::pair<uint32_t, int>> ends[] = {
-            {kSinkName, {SPA_PROP_monitorVolumes, levels_.speakersPercent}},
-            {kSourceName, {SPA_PROP_channelVolumes, levels_.channelPercent}}};
-        for (const auto& [name, volume] : ends) {
+        const float speakers = gainOf(levels_.speakersPercent);
+        const float channel = gainOf(levels_.channelPercent);
+        const float voice = gainOf(levels_.ownMicrophonePercent);
+        const std::pair<const char*, std::vector<Volumes>> ends[] = {
+            {kSinkName,
+             {{SPA_PROP_channelVolumes, {channel, channel, voice, voice}},
+              {SPA_PROP_monitorVolumes, {speakers, speakers, speakers, speakers}}}},
+            {kSourceName, {{SPA_PROP_channelVolumes, {1.0f, 1.0f}}}}};
+        for (const auto& [name, volumes] : ends) {
             const uint32_t id = nodeNamed(name);
             if (id == SPA_ID_INVALID || registry_ == nullptr || levelNodes_.contains(id))
                 continue;
             Proxy node(static_cast<pw_proxy*>(
                 pw_registry_bind(registry(), id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0)));
             if (node != nullptr)
-                levelNodes_.emplace(id, std::make_unique<LevelNode>(std::move(node), volume.first,
-                                                                    gainOf(volume.second)));
+                levelNodes_.emplace(id, std::make_unique<LevelNode>(std::move(node), volumes));
         }
     }
 
-    // The links the graph should have now. None while our own sink is the default output:
-    // its monitor would feed the sink itself.
+    static bool isVoiceChannel(const std::string& channel) {
+        return channel == kVoiceChannels[0] || channel == kVoiceChannels[1];
+    }
+
+    // The input ports of `node` that `from` (a port's channel) goes to, among `pairs`.
+    template <class Pairs>
+    std::vector<uint32_t> inputsOf(uint32_t node, const std::string& from,
+                                   const Pairs& pairs) const {
+        std::vector<uint32_t> result;
+        for (const auto& [in, target] : ports_) {
+            if (target.node == node && !target.output && pairs(from, target.channel))
+                result.push_back(in);
+        }
+        return result;
+    }
+
+    // The links the graph should have now. To the speakers none while our own sink is the
+    // default output (its monitor would feed the sink itself); from the own microphone
+    // none while our own microphone or sink is the default input.
     std::vector<Ends> wantedLinks() const {
-        const uint32_t from = nodeNamed(kSinkName);
-        const uint32_t to = nodeNamed(defaultSink_);
+        const uint32_t sink = nodeNamed(kSinkName);
+        const uint32_t output = nodeNamed(defaultSink_);
+        const uint32_t input = nodeNamed(defaultSource_);
+        const bool toSpeakers =
+            wanted_ && sink != SPA_ID_INVALID && output != SPA_ID_INVALID && output != sink;
+        const bool fromMicrophone = ownMicrophoneWanted() && sink != SPA_ID_INVALID &&
+                                    input != SPA_ID_INVALID && input != sink &&
+                                    input != nodeNamed(kSourceName);
+        const auto speakerPairs = [](const std::string& from, const std::string& to) {
+            return to == from || to == "MONO";
+        };
+        const auto voicePairs = [](const std::string& from, const std::string& to) {
+            return (to == kVoiceChannels[0] && from != "FR") ||
+                   (to == kVoiceChannels[1] && from != "FL");
+        };
         std::vector<Ends> result;
-        if (!wanted_ || from == SPA_ID_INVALID || to == SPA_ID_INVALID || to == from)
-            return result;
-        for (const auto& [out, source] : ports_) {
-            if (source.node != from || !source.output || !source.monitor)
+        for (const auto& [out, port] : ports_) {
+            if (!port.output)
                 continue;
-            for (const auto& [in, target] : ports_) {
-                if (target.node == to && !target.output &&
-                    (target.channel == source.channel || target.channel == "MONO"))
-                    result.emplace_back(out, in);
-            }
+            std::vector<uint32_t> to;
+            if (toSpeakers && port.node == sink && port.monitor && !isVoiceChannel(port.channel))
+                to = inputsOf(output, port.channel, speakerPairs);
+            else if (fromMicrophone && port.node == input &&
+                     (port.channel == "FL" || port.channel == "FR" || port.channel == "MONO"))
+                to = inputsOf(sink, port.channel, voicePairs);
+            for (const uint32_t in : to)
+                result.emplace_back(out, in);
         }
         return result;
     }
 
     void update() {
+        updateTimer();
         const std::vector<Ends> wanted = wantedLinks();
         std::erase_if(links_, [&](const auto& link) {
             return std::find(wanted.begin(), wanted.end(), link.first) == wanted.end();
@@ -344,24 +414,27 @@ class SpeakerLinks::Follower {
         }
     }
 
-    // Passive: the link alone keeps neither node running, so the output can sleep while
-    // nothing plays into our sink.
+    // A link to the speakers is passive: the link alone keeps neither node running, so the
+    // output can sleep while nothing plays into our sink. The own microphone's is not: the
+    // microphone must run whenever the sink does, to be heard.
     Proxy makeLink(const Ends& ends) const {
-        const std::string values[] = {
-            std::to_string(ports_.at(ends.first).node), std::to_string(ends.first),
-            std::to_string(ports_.at(ends.second).node), std::to_string(ends.second)};
+        const uint32_t from = ports_.at(ends.first).node;
+        const std::string values[] = {std::to_string(from), std::to_string(ends.first),
+                                      std::to_string(ports_.at(ends.second).node),
+                                      std::to_string(ends.second)};
+        const bool passive = from == nodeNamed(kSinkName);
         const spa_dict_item items[] = {{PW_KEY_LINK_OUTPUT_NODE, values[0].c_str()},
                                        {PW_KEY_LINK_OUTPUT_PORT, values[1].c_str()},
                                        {PW_KEY_LINK_INPUT_NODE, values[2].c_str()},
                                        {PW_KEY_LINK_INPUT_PORT, values[3].c_str()},
                                        {PW_KEY_OBJECT_LINGER, "false"},
-                                       {PW_KEY_LINK_PASSIVE, "true"}};
+                                       {PW_KEY_LINK_PASSIVE, passive ? "true" : "false"}};
         const spa_dict props{0, std::size(items), items};
         return Proxy(static_cast<pw_proxy*>(pw_core_create_object(
             core_, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props, 0)));
     }
 
-    // How often the default output is read afresh while the links are wanted.
+    // How often the defaults are read afresh while links to them are wanted.
     static constexpr time_t kRefreshSeconds = 2;
 
     pw_core* core_ = nullptr;
@@ -373,27 +446,29 @@ class SpeakerLinks::Follower {
     spa_hook defaultsListener_{};
     uint32_t defaultsId_ = SPA_ID_INVALID;
     std::string defaultSink_;
+    std::string defaultSource_;
     std::map<uint32_t, std::string> nodes_;
     std::map<uint32_t, Port> ports_;
     std::map<Ends, Proxy> links_;
     Levels levels_;
     std::map<uint32_t, std::unique_ptr<LevelNode>> levelNodes_; // by node id
     bool wanted_ = false;
+    bool refreshing_ = false; // the timer runs
 };
 
-SpeakerLinks::SpeakerLinks() : follower_(std::make_unique<Follower>()) {}
-SpeakerLinks::~SpeakerLinks() = default;
+RouteLinks::RouteLinks() : follower_(std::make_unique<Follower>()) {}
+RouteLinks::~RouteLinks() = default;
 
-void SpeakerLinks::attach(pw_core* core, pw_loop* loop) {
+void RouteLinks::attach(pw_core* core, pw_loop* loop) {
     follower_->attach(core, loop);
 }
-void SpeakerLinks::detach() {
+void RouteLinks::detach() {
     follower_->detach();
 }
-void SpeakerLinks::setWanted(bool on) {
+void RouteLinks::setWanted(bool on) {
     follower_->setWanted(on);
 }
-void SpeakerLinks::setLevels(const Levels& levels) {
+void RouteLinks::setLevels(const Levels& levels) {
     follower_->setLevels(levels);
 }
 
