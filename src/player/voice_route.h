@@ -2,9 +2,9 @@
 // The player's side of the virtual microphone: which output the player plays to while the
 // voice route is switched on, off, or its sound server goes and comes back, and how loud
 // each end is. While the music goes into the route the player plays at full volume and the
-// route sets the levels: the player's volume at the speakers, the channel's own level in
-// the microphone, so neither moves the other. Pure logic over
-// the route and the media layer; what the user must know is handed to `say` (GBK).
+// route sets the levels: the player's volume at the speakers, the music's own level and
+// the user's own microphone's in the channel, so none moves another. Pure logic over the
+// route and the media layer; what the user must know is handed to `say` (GBK).
 // User-interface thread only: the route's watcher must post serverChanged() here.
 
 #include "platform/audio/audio_route.h"

@@ -56,7 +56,7 @@ class AudioRoute {
     // Switches the loopback to the default output while the route stays up; remembered
     // for the next create() when the route is down. False if the server refused.
     [[nodiscard]] virtual bool setAlsoToSpeakers(bool on) = 0;
-    // Sets both levels; live while the route is up, remembered for the next create() when
+    // Sets the levels; live while the route is up, remembered for the next create() when
     // it is down. False if the server refused.
     [[nodiscard]] virtual bool setLevels(const Levels& levels) = 0;
     // Whether the levels' own microphone reaches the channel on this server.

@@ -1,10 +1,10 @@
 // The route over the PulseAudio protocol (PulseAudio itself, or PipeWire's PulseAudio
 // service): a null sink, a remapped source reading the sink's monitor, and a loopback of
 // that monitor to the default output. The channel's level is the source's volume, the
-// speakers' the loopback's stream's, so each end has a level apart from the other. The server keeps
-// modules after their client dies, so they are unloaded by the indexes we were given, never by
-// module name (which would remove every null sink of the user), and leftovers of a killed run are
-// found by our node names at the next build.
+// speakers' the loopback's stream's, so each end has a level apart from the other. The
+// server keeps modules after their client dies, so they are unloaded by the indexes we
+// were given, never by module name (which would remove every null sink of the user), and
+// leftovers of a killed run are found by our node names at the next build.
 
 #include "platform/audio/route_backend.h"
 #include "platform/audio/shared_library.h"
@@ -351,11 +351,16 @@ class PulseBackend final : public RouteBackend {
         for (int i = 0; i < kChecks; ++i) {
             if (done())
                 return true;
-            pa_.pa_threaded_mainloop_unlock(loop_.get());
-            std::this_thread::sleep_for(kCheckInterval);
-            pa_.pa_threaded_mainloop_lock(loop_.get());
+            pauseUnlocked();
         }
         return done();
+    }
+
+    // Waits one check's interval with the lock let go, so the server's answers come in.
+    void pauseUnlocked() {
+        pa_.pa_threaded_mainloop_unlock(loop_.get());
+        std::this_thread::sleep_for(kCheckInterval);
+        pa_.pa_threaded_mainloop_lock(loop_.get());
     }
 
     // `channels` channels at `percent`.
@@ -424,9 +429,7 @@ class PulseBackend final : public RouteBackend {
         if (!setVolume(set, owned->index, volume))
             return false;
         for (int i = 0; justMade && i < kRestoreChecks; ++i) {
-            pa_.pa_threaded_mainloop_unlock(loop_.get());
-            std::this_thread::sleep_for(kCheckInterval);
-            pa_.pa_threaded_mainloop_lock(loop_.get());
+            pauseUnlocked();
             owned = ownedBy(loaded->second, list);
             if (owned && owned->volume != volume.values[0] && !setVolume(set, owned->index, volume))
                 return false;

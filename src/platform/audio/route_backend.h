@@ -51,9 +51,9 @@ class RouteBackend {
     // or on PipeWire links from the sink's monitor ports), which follows the default as it
     // changes; it carries the speakers' level.
     [[nodiscard]] virtual bool setLoopback(bool on) = 0;
-    // Sets the levels: the speakers' on the path to the default output, the channel's on
-    // the microphone, and the own microphone's in the channel; now where they are built,
-    // and on those built later.
+    // Sets the levels: the speakers' on the path to the default output, the music's and
+    // the own microphone's in what the microphone carries; now where they are built, and
+    // on those built later.
     [[nodiscard]] virtual bool setLevels(const Levels& levels) = 0;
     // Whether setLevels() mixes the own microphone in; where not, it leaves it out.
     virtual bool mixesOwnMicrophone() const = 0;
